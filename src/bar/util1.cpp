@@ -1,0 +1,233 @@
+#include "bar/util1.h"
+
+#include "foundation/App.h"
+#include "maintenance/Schedule.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/ThreeD.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+
+namespace kestrel {
+
+using namespace forms;
+
+namespace {
+
+QImage icon(const QString& name) { return QImage(QStringLiteral(":/icons/%1.xpm").arg(name)); }
+
+} // namespace
+
+Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_app(app)
+{
+    setWindowStyle(BorderStyle::FixedSingle, false);
+    setBackColor(rgb(192, 192, 192));
+    setForeColor(rgb(0, 0, 255));
+    setFont(makeFont(QStringLiteral("MS Serif"), 8.25, true));
+    setTag(QStringLiteral("sizeform"));
+    setCaption(QString());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.xpm")));
+    setKeyPreview(true);
+    Move(75, 435, 11055, 270);
+    createControls();
+    // The bar is a dock from the start, so the window is made as one.
+    m_app.platform.setDock(this, DockEdge::Top);
+}
+
+Command3D* Form1::addButton(int index, double left, double top, double width, double height,
+                            const QString& iconName, const QString& description)
+{
+    auto* b = add<Command3D>(QStringLiteral("Command3D1"), index, {left, top, width, height});
+    if (!iconName.isEmpty())
+        b->setPicture(icon(iconName));
+    b->setDescription(description);
+    b->onClick = [this, index] { Command3D1_Click(index); };
+    Command3D1.add(index, b);
+    return b;
+}
+
+void Form1::createControls()
+{
+    Command3D* b;
+    addButton(11, 0, 0, 330, 280, QStringLiteral("move-down"),
+              QStringLiteral("Move the bar to the bottom"));
+    b = addButton(17, 0, 0, 330, 280, QStringLiteral("move-up"),
+                  QStringLiteral("Move the bar to the top"));
+    b->setVisible(false);
+    b = addButton(10, 315, 0, 960, 285, QStringLiteral("programs"),
+                  QStringLiteral("Show or hide the program buttons"));
+    b->setTag(QStringLiteral("programs"));
+
+    b = addButton(4, 1260, 0, 435, 285, QStringLiteral("calculator"), QStringLiteral("Calculator"));
+    b->setFont(makeFont(QStringLiteral("Arial"), 9.75, true));
+    b->setForeColor(rgb(255, 0, 0));
+    b->setTag(QStringLiteral("calculator"));
+    b = addButton(5, 1680, 0, 435, 280, QStringLiteral("write"), QStringLiteral("Word processor"));
+    b->setFont(makeFont(QStringLiteral("Arial"), 8.25, true));
+    b->setForeColor(rgb(0, 128, 0));
+    b->setTag(QStringLiteral("write"));
+    b = addButton(7, 2100, 0, 435, 280, QStringLiteral("terminal"), QStringLiteral("Terminal"));
+    b->setFont(makeFont(QStringLiteral("Arial"), 8.25, true));
+    b->setForeColor(rgb(255, 0, 255));
+    b->setTag(QStringLiteral("dos"));
+    b = addButton(14, 2520, 0, 435, 280, QStringLiteral("notepad"), QStringLiteral("Text editor"));
+    b->setFont(makeFont(QStringLiteral("Arial"), 8.25, true));
+    b->setTag(QStringLiteral("notepad"));
+    b = addButton(6, 2940, 0, 435, 280, QStringLiteral("filemanager"),
+                  QStringLiteral("File manager"));
+    b->setFont(makeFont(QStringLiteral("Arial Narrow"), 8.25, true));
+    b->setForeColor(rgb(255, 0, 0));
+    b->setTag(QStringLiteral("filemanger"));
+
+    Panel3D1 = add<Panel3D>(QStringLiteral("Panel3D1"), -1, {3360, 0, 3585, 280});
+    Panel3D1->setBevel(Bevel::Inset, Bevel::None, 1, 0);
+    Panel3D1->setForeColor(rgb(0, 0, 255));
+    Panel3D1->setCaption(QStringLiteral("Caption Kestrel"));
+    Panel3D1->setTag(QStringLiteral("dispaly"));
+    Panel3D1->onDblClick = [this] { Panel3D1_DblClick(); };
+
+    // The maintenance buttons lie over the title panel and show only when a job is due.
+    b = addButton(8, 4410, 0, 540, 280, QStringLiteral("backup-a"), QStringLiteral("Backup set A"));
+    b->setVisible(false);
+    b = addButton(13, 4935, 0, 540, 280, QStringLiteral("backup-h"),
+                  QStringLiteral("Backup set H"));
+    b->setVisible(false);
+    b->setTag(QStringLiteral("back"));
+    b = addButton(3, 5460, 0, 540, 280, QString(), QStringLiteral("Disk scan"));
+    b->setCaption(QStringLiteral("Scan"));
+    b->setForeColor(rgb(255, 255, 0));
+    b->setVisible(false);
+    b->setTag(QStringLiteral("scan"));
+
+    b = addButton(12, 6930, 0, 540, 280, QStringLiteral("dialer"), QStringLiteral("Address book"));
+    b->setFont(makeFont(QStringLiteral("Small Fonts"), 7.5, true));
+    b->setForeColor(rgb(0, 0, 255));
+    b->setTag(QStringLiteral("autodialer"));
+
+    Panel3D2 = add<Panel3D>(QStringLiteral("Panel3D2"), -1, {7460, 0, 1580, 300});
+    Panel3D2->setBevel(Bevel::Inset, Bevel::None, 1, 0);
+    Panel3D2->setFloodEnabled(true);
+    Panel3D2->setFloodColor(rgb(128, 255, 128));
+    Panel3D2->setTag(QStringLiteral("mem free"));
+    Panel3D2->setDescription(QStringLiteral("Memory free"));
+    Label1 = add<Label>(QStringLiteral("Label1"), -1, {420, 50, 585, 195}, Panel3D2);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setTransparent(true);
+    Label1->setAutoSize(true);
+    Label1->setCaption(QStringLiteral("% Free"));
+
+    b = addButton(16, 9030, 0, 1275, 280, QString(), QStringLiteral("Clock"));
+    b->setFont(makeFont(QStringLiteral("Arial"), 9.75, true));
+    b->setCaption(QStringLiteral("Clock"));
+    b->setTag(QStringLiteral("clock"));
+    b = addButton(1, 10290, 0, 540, 285, QStringLiteral("exit"), QStringLiteral("Exit"));
+    b->setTag(QStringLiteral("exit"));
+    b = addButton(9, 10815, 0, 240, 280, QString(), QStringLiteral("Setup"));
+    b->setCaption(QStringLiteral("?"));
+    b->setFont(makeFont(QStringLiteral("Arial"), 9.75, true));
+    b->setForeColor(rgb(0, 0, 255));
+    b->setTag(QStringLiteral("info"));
+
+    for (int i = kFirstProgramButton; i <= kLastProgramButton; ++i) {
+        const double width = (i == 21 || i == 23) ? 555 : 550;
+        addButton(i, 525.0 * (i - kFirstProgramButton), 260, width, 520, QString(),
+                  QStringLiteral("Program button %1").arg(i - 20));
+    }
+
+    Picture1 = add<PictureBox>(QStringLiteral("Picture1"), -1, {630, 945, 460, 440});
+    Picture1->setBackColor(rgb(192, 192, 192));
+    Picture1->setBorder(false);
+
+    Timer3 = addTimer(QStringLiteral("Timer3"), 500, true);
+    Timer2 = addTimer(QStringLiteral("Timer2"), 1000, true);
+}
+
+void Form1::Form_Load()
+{
+    StartupDueCheck(m_app, *this);
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void Form1::showEvent(QShowEvent* event)
+{
+    Form::showEvent(event);
+    // The strut must be on the window before it is first mapped, which follows this event.
+    applyDock();
+}
+
+double Form1::screenHeightTwips() const
+{
+    return m_app.platform.screenSize().height() * twipsPerPixelY();
+}
+
+void Form1::applyDock() { m_app.platform.setDock(this, dockEdge()); }
+
+void Form1::Command3D1_Click(int index)
+{
+    switch (index) {
+    case 10:
+        ExpandOrCollapse();
+        break;
+    case 11:
+        DockAtBottom();
+        break;
+    case 17:
+        DockAtTop();
+        break;
+    default:
+        if (index >= kFirstProgramButton && index <= kLastProgramButton)
+            SetBarHeight(m_app.shared.BarHeight);
+        break;
+    }
+}
+
+void Form1::DockAtBottom()
+{
+    setTop(screenHeightTwips() - Height() + 30);
+    m_atBottom = true;
+    Command3D1(17)->setVisible(true);
+    Command3D1(11)->setVisible(false);
+    applyDock();
+}
+
+void Form1::DockAtTop()
+{
+    setTop(-30);
+    m_atBottom = false;
+    Command3D1(11)->setVisible(true);
+    Command3D1(17)->setVisible(false);
+    applyDock();
+}
+
+void Form1::ReDock()
+{
+    if (m_atBottom)
+        setTop(screenHeightTwips() - Height() + 30);
+    applyDock();
+}
+
+void Form1::SetBarHeight(double height)
+{
+    setHeight(height);
+    ReDock();
+}
+
+void Form1::ExpandOrCollapse()
+{
+    const double barHeight = m_app.shared.BarHeight;
+    if (Height() > barHeight)
+        SetBarHeight(barHeight);
+    else
+        SetBarHeight(barHeight + Command3D1(30)->Height());
+}
+
+void Form1::Panel3D1_DblClick() { QuitProgram(); }
+
+void Form1::QuitProgram()
+{
+    unload();
+    m_app.platform.endProgram(0);
+}
+
+} // namespace kestrel

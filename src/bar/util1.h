@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/forms/ControlArray.h"
+#include "platform/forms/Form.h"
+
+namespace kestrel {
+
+struct App;
+
+namespace forms {
+class Command3D;
+class Label;
+class Panel3D;
+class PictureBox;
+class Timer;
+} // namespace forms
+
+// The bar: a strip one caption high across the top or bottom edge of the screen, above all
+// other windows, with a first row of accessory and function buttons and a second row of 21
+// program buttons that shows while the bar is expanded.
+class Form1 : public forms::Form
+{
+    Q_OBJECT
+public:
+    static constexpr const char* kFormName = "Form1";
+    static constexpr int kFirstProgramButton = 21;
+    static constexpr int kLastProgramButton = 41;
+
+    explicit Form1(App& app);
+
+    forms::ControlArray<forms::Command3D> Command3D1;
+    forms::Panel3D* Panel3D1;
+    forms::Panel3D* Panel3D2;
+    forms::Label* Label1;
+    forms::PictureBox* Picture1;
+    forms::Timer* Timer3;
+    forms::Timer* Timer2;
+
+    bool AtBottom() const { return m_atBottom; }
+    DockEdge dockEdge() const { return m_atBottom ? DockEdge::Bottom : DockEdge::Top; }
+
+    void Command3D1_Click(int index);
+    void Panel3D1_DblClick();
+
+    // Docking and expanding.
+    void DockAtBottom();
+    void DockAtTop();
+    void ExpandOrCollapse();
+    // Sets the bar's height and keeps its lower edge at the bottom of the screen when docked
+    // there.
+    void SetBarHeight(double height);
+    // Puts the bar back at the bottom edge for its current height, when docked there.
+    void ReDock();
+
+    // Ends the program from the bar, writing nothing.
+    void QuitProgram();
+
+protected:
+    void Form_Load() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    forms::Command3D* addButton(int index, double left, double top, double width, double height,
+                                const QString& iconName, const QString& description);
+    void applyDock();
+    double screenHeightTwips() const;
+
+    App& m_app;
+    bool m_atBottom = false;
+    bool m_docked = false;
+};
+
+} // namespace kestrel

@@ -1,0 +1,48 @@
+#include "foundation/Placement.h"
+
+#include "foundation/App.h"
+#include "platform/Platform.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/Form.h"
+
+#include <cmath>
+
+namespace kestrel {
+
+void PlaceForm(App& app, forms::Form& w)
+{
+    Platform& platform = app.platform;
+    const double tppX = platform.twipsPerPixelX();
+    const double tppY = platform.twipsPerPixelY();
+    const double screenWidth = platform.screenSize().width() * tppX;
+    const double screenHeight = platform.screenSize().height() * tppY;
+
+    if (w.tag() != QLatin1String(kBarTag)) {
+        w.setTop(screenHeight / 2 - w.Height() / 2);
+        w.setLeft(screenWidth / 2 - w.Width() / 2);
+        return;
+    }
+
+    const double b = std::lround(platform.captionButtonWidth() * tppX);
+    app.shared.BarHeight = static_cast<int>(std::lround(platform.captionHeight() * tppY));
+    w.Move(b, -20, screenWidth - 3 * b, app.shared.BarHeight);
+    platform.yield();
+
+    const double sx = w.Width() / kBarDesignWidth * kBarWidthCorrection;
+    const double sy = w.Height() / kBarDesignHeight;
+    for (forms::Control* c : w.controls()) {
+        if (c->kind() == forms::Control::Kind::Timer)
+            continue;
+        c->Move(c->Left() * sx, c->Top() * sy, c->Width() * sx, c->Height() * sy);
+    }
+}
+
+void MakeTopmost(App& app, forms::Form& w) { app.platform.makeTopmost(&w); }
+
+void SelectAllText(forms::TextBox& t)
+{
+    t.setSelStart(0);
+    t.setSelLength(650);
+}
+
+} // namespace kestrel

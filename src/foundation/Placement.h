@@ -1,0 +1,29 @@
+#pragma once
+
+namespace kestrel {
+
+struct App;
+
+namespace forms {
+class Form;
+class TextBox;
+} // namespace forms
+
+// The design size of the bar; its controls are laid out for it.
+inline constexpr double kBarDesignWidth = 11115;
+inline constexpr double kBarDesignHeight = 280;
+inline constexpr double kBarWidthCorrection = 1.0085;
+// The window tag that marks the bar.
+inline constexpr const char* kBarTag = "sizeform";
+
+// Centres a window on the screen; the bar instead is stretched across the top edge, made as
+// high as a window caption (published as BarHeight) and its controls are scaled to fit.
+void PlaceForm(App& app, forms::Form& window);
+
+// Keeps the window above all normal windows and shows it, without moving or sizing it.
+void MakeTopmost(App& app, forms::Form& window);
+
+// Selects the whole text of a text box.
+void SelectAllText(forms::TextBox& text);
+
+} // namespace kestrel

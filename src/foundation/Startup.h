@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace kestrel {
+
+struct App;
+
+namespace forms {
+class Form;
+}
+
+inline const QString kVersionText = QStringLiteral("Kestrel v1.3");
+// The publisher label of the splash and of the information window.
+inline const QString kPublisherText = QStringLiteral("Kestrel Desktop Tools");
+
+// A settings text as a 16-bit integer: optional sign and decimal digits, in range.
+std::optional<std::int16_t> toInt16(const QString& text);
+
+// Fills the in-memory settings from the settings file. A value that is not a 16-bit integer
+// leaves its variable at 0; the other settings still load.
+void LoadSettings(App& app);
+
+// When another copy is running: tells the user, ends the program and returns false.
+bool CheckSingleInstance(App& app, QWidget* parent);
+
+// The steps of the start-up sequence that belong to the bar and its companions.
+struct StartupSteps
+{
+    // Creates the bar without showing it; its load runs before this returns.
+    std::function<forms::Form*()> createBar;
+    std::function<void()> loadProgramIcons;
+    // Creates the hidden window that carries the bar's popup menu.
+    std::function<void()> createMenu;
+    // Starts the clock, the last step.
+    std::function<void()> clockLoop;
+};
+
+} // namespace kestrel

@@ -1,0 +1,91 @@
+#include "foundation/loadfrm.h"
+
+#include "foundation/App.h"
+#include "foundation/Placement.h"
+#include "platform/Platform.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/ThreeD.h"
+
+namespace kestrel {
+
+using namespace forms;
+
+Loadfrm::Loadfrm(App& app, StartupSteps steps)
+    : Form(app.platform, QString::fromLatin1(kFormName)), m_app(app), m_steps(std::move(steps))
+{
+    setWindowStyle(BorderStyle::None, false);
+    setBackColor(rgb(0xC0, 0, 0));
+    setTag(QStringLiteral("NoSize"));
+    setCaption(kAppTitle);
+    Move(0, 0, 4275, 1830);
+
+    Panel3D1 = add<Panel3D>(QStringLiteral("Panel3D1"), -1, {30, 30, 4215, 1770});
+    Panel3D1->setBevel(Bevel::Raised, Bevel::Inset, 2, 4);
+
+    Label6 = add<Label>(QStringLiteral("Label6"), -1, {1380, 210, 1050, 240}, Panel3D1);
+    Label6->setAlignment(Qt::AlignCenter);
+    Label6->setTransparent(true);
+    Label6->setForeColor(rgb(0xFF, 0, 0));
+    Label6->setFont(makeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
+    Label6->setAutoSize(true);
+    Label6->setCaption(QStringLiteral("Loading..."));
+
+    Line1 = add<Line>(QStringLiteral("Line1"), -1, {}, Panel3D1);
+    Line1->setPoints(630, 945, 3465, 945);
+    Line1->setColor(rgb(0x40, 0x40, 0x40));
+
+    Picture1 = add<PictureBox>(QStringLiteral("Picture1"), -1, {840, 1050, 2325, 540}, Panel3D1);
+    Picture1->setBackColor(rgb(192, 192, 192));
+    Picture1->setBorder(false);
+
+    Label2 = add<Label>(QStringLiteral("Label2"), -1, {60, 30, 300, 165}, Picture1);
+    Label2->setTransparent(true);
+    Label2->setFont(makeFont(QStringLiteral("Small Fonts"), 6, true));
+    Label2->setCaption(QStringLiteral("by"));
+
+    Label3 = add<Label>(QStringLiteral("Label3"), -1, {0, 150, 2325, 330}, Picture1);
+    Label3->setAlignment(Qt::AlignCenter);
+    Label3->setTransparent(true);
+    Label3->setForeColor(rgb(0, 0, 0x80));
+    Label3->setFont(makeFont(QStringLiteral("MS Serif"), 9.75, true));
+    Label3->setCaption(kPublisherText);
+}
+
+void Loadfrm::Form_Load()
+{
+    m_app.shared.VersionText = kVersionText;
+    PlaceForm(m_app, *this);
+}
+
+void Loadfrm::Form_Activate()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    App& app = m_app;
+    const StartupSteps steps = m_steps;
+
+    Label6->setCaption(QStringLiteral("Loading ...") + app.shared.VersionText);
+    MakeTopmost(app, *this);
+    app.platform.yield();
+    if (!CheckSingleInstance(app, this))
+        return;
+    LoadSettings(app);
+    Form* bar = steps.createBar ? steps.createBar() : nullptr;
+    if (bar)
+        PlaceForm(app, *bar);
+    app.shared.WinDir = app.platform.windowsDirectory();
+    if (steps.loadProgramIcons)
+        steps.loadProgramIcons();
+    // The splash goes; this object lives on until the event loop deletes it, so the
+    // sequence below runs to its end from local copies.
+    unload();
+    if (bar)
+        MakeTopmost(app, *bar);
+    if (steps.createMenu)
+        steps.createMenu();
+    if (steps.clockLoop)
+        steps.clockLoop();
+}
+
+} // namespace kestrel

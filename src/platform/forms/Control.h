@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class QObject;
+
+namespace kestrel::forms {
+
+class Form;
+
+// Mouse buttons and shift state as window events report them.
+enum MouseButton { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
+enum ShiftState { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
+
+// What every control of a form has: a name (with its index inside a control array), a tag,
+// a rectangle in twips relative to its container, and the event procedures the form wires.
+// Concrete controls are Qt widgets (or, for timers, plain objects) that also derive from this.
+class Control
+{
+public:
+    enum class Kind {
+        Label,
+        TextBox,
+        CommandButton,
+        PictureBox,
+        Image,
+        Line,
+        Timer,
+        Panel3D,
+        Command3D
+    };
+
+    explicit Control(Kind kind) : m_kind(kind) {}
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    Kind kind() const { return m_kind; }
+    // The widget that shows the control; timers have none.
+    virtual QWidget* widget() = 0;
+    virtual QObject* object() = 0;
+
+    QString name() const { return m_name; }
+    int index() const { return m_index; }
+    // The name by which code and test drivers find it: "Command3D1(11)" or "Label1".
+    QString controlName() const;
+
+    QString tag() const { return m_tag; }
+    void setTag(const QString& tag) { m_tag = tag; }
+
+    // Position and size in twips, relative to the container.
+    double Left() const { return m_rect.x(); }
+    double Top() const { return m_rect.y(); }
+    double Width() const { return m_rect.width(); }
+    double Height() const { return m_rect.height(); }
+    QRectF twipsRect() const { return m_rect; }
+    void setLeft(double v) { Move(v, Top(), Width(), Height()); }
+    void setTop(double v) { Move(Left(), v, Width(), Height()); }
+    void setWidth(double v) { Move(Left(), Top(), v, Height()); }
+    void setHeight(double v) { Move(Left(), Top(), Width(), v); }
+    // Moves and sizes the control in one operation.
+    void Move(double left, double top, double width, double height);
+
+    virtual bool Visible() const;
+    virtual void setVisible(bool visible);
+    virtual bool Enabled() const;
+    virtual void setEnabled(bool enabled);
+
+    // A short text that names the control's action where it has no caption, for screen
+    // readers and test drivers.
+    void setDescription(const QString& description);
+    QString description() const { return m_description; }
+
+    // Event procedures; coordinates are twips inside the control.
+    std::function<void()> onClick;
+    std::function<void()> onDblClick;
+    std::function<void(int button, int shift, double x, double y)> onMouseDown;
+    std::function<void(int button, int shift, double x, double y)> onMouseMove;
+    std::function<void(int button, int shift, double x, double y)> onMouseUp;
+
+    Form* form() const { return m_form; }
+
+protected:
+    // Recomputes the pixel geometry of the widget from the twips rectangle.
+    virtual void applyGeometry();
+    // Called when the caption changes, so the accessible name follows it.
+    void updateAccessibleName(const QString& caption);
+
+private:
+    friend class Form;
+    Kind m_kind;
+    Form* m_form = nullptr;
+    QString m_name;
+    int m_index = -1;
+    QString m_tag;
+    QString m_description;
+    QString m_caption;
+    QRectF m_rect;
+};
+
+} // namespace kestrel::forms

@@ -1,0 +1,284 @@
+#include "platform/forms/Controls.h"
+
+#include "platform/forms/Form.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrel::forms {
+
+void installFontSubstitutions()
+{
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("MS Serif"), QStringLiteral("Liberation Serif"));
+    QFont::insertSubstitution(QStringLiteral("Arial Narrow"),
+                              QStringLiteral("Liberation Sans Narrow"));
+    QFont::insertSubstitution(QStringLiteral("Small Fonts"), QStringLiteral("Liberation Sans"));
+}
+
+QFont makeFont(const QString& face, double pointSize, bool bold)
+{
+    QFont font(face);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+Label::Label(QWidget* parent) : QLabel(parent), Control(Kind::Label)
+{
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void Label::setCaption(const QString& caption)
+{
+    setText(caption);
+    updateAccessibleName(caption);
+    fitToText();
+}
+
+void Label::setAutoSize(bool on)
+{
+    m_autoSize = on;
+    fitToText();
+}
+
+void Label::setTransparent(bool on) { setAutoFillBackground(!on); }
+
+void Label::setForeColor(const QColor& color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, color);
+    setPalette(pal);
+}
+
+void Label::setBackColor(const QColor& color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, color);
+    setPalette(pal);
+}
+
+void Label::fitToText()
+{
+    if (!m_autoSize || !form())
+        return;
+    const QFontMetrics fm(font());
+    const QSize px = fm.size(0, text());
+    const double w = px.width() * form()->twipsPerPixelX();
+    const double h = px.height() * form()->twipsPerPixelY();
+    const double left = (alignment() & Qt::AlignHCenter) ? Left() + (Width() - w) / 2 : Left();
+    Move(left, Top(), w, h);
+}
+
+TextBox::TextBox(QWidget* parent) : QLineEdit(parent), Control(Kind::TextBox) {}
+
+void TextBox::setText(const QString& text)
+{
+    QLineEdit::setText(text);
+    updateAccessibleName(text);
+}
+
+int TextBox::SelStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
+
+int TextBox::SelLength() const { return static_cast<int>(selectedText().size()); }
+
+void TextBox::setSelStart(int start)
+{
+    deselect();
+    setCursorPosition(std::clamp(start, 0, static_cast<int>(text().size())));
+}
+
+void TextBox::setSelLength(int length)
+{
+    const int start = SelStart();
+    const int available = static_cast<int>(text().size()) - start;
+    const int n = std::clamp(length, 0, std::max(0, available));
+    if (n == 0)
+        setSelStart(start);
+    else
+        setSelection(start, n);
+}
+
+CommandButton::CommandButton(QWidget* parent) : QPushButton(parent), Control(Kind::CommandButton)
+{
+}
+
+void CommandButton::setCaption(const QString& caption)
+{
+    setText(caption);
+    updateAccessibleName(caption);
+}
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent), Control(Kind::PictureBox) {}
+
+void PictureBox::setBackColor(const QColor& color)
+{
+    m_backColor = color;
+    m_image = blank();
+    update();
+}
+
+QImage PictureBox::blank() const
+{
+    QImage image(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(m_backColor);
+    return image;
+}
+
+QImage PictureBox::Image() const { return m_image.isNull() ? blank() : m_image; }
+
+void PictureBox::setPicture(const QImage& picture)
+{
+    m_image = blank();
+    drawImage(0, 0, picture);
+}
+
+void PictureBox::clearPicture()
+{
+    m_image = blank();
+    update();
+}
+
+void PictureBox::drawImage(int x, int y, const QImage& image)
+{
+    if (m_image.isNull())
+        m_image = blank();
+    QPainter p(&m_image);
+    p.drawImage(x, y, image);
+    p.end();
+    update();
+}
+
+void PictureBox::setBorder(bool on)
+{
+    m_border = on;
+    update();
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event)
+{
+    // The persistent image follows the box's size and keeps what was drawn.
+    QImage resized = blank();
+    if (!m_image.isNull()) {
+        QPainter p(&resized);
+        p.drawImage(0, 0, m_image);
+    }
+    m_image = resized;
+    QWidget::resizeEvent(event);
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, Image());
+    if (m_border) {
+        p.setPen(Qt::black);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+Image::Image(QWidget* parent) : QWidget(parent), Control(Kind::Image) {}
+
+void Image::setPicture(const QImage& picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void Image::setStretch(bool on)
+{
+    m_stretch = on;
+    update();
+}
+
+void Image::setBorder(bool on)
+{
+    m_border = on;
+    update();
+}
+
+void Image::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!m_picture.isNull()) {
+        if (m_stretch)
+            p.drawImage(rect(), m_picture);
+        else
+            p.drawImage(0, 0, m_picture);
+    }
+    if (m_border) {
+        p.setPen(Qt::black);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+Line::Line(QWidget* parent) : QWidget(parent), Control(Kind::Line)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Line::setPoints(double x1, double y1, double x2, double y2)
+{
+    m_falling = (x2 - x1) * (y2 - y1) >= 0;
+    Move(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
+}
+
+void Line::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+void Line::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(m_color);
+    const QRect r = rect();
+    if (r.height() <= 1)
+        p.drawLine(r.left(), 0, r.right(), 0);
+    else if (r.width() <= 1)
+        p.drawLine(0, r.top(), 0, r.bottom());
+    else if (m_falling)
+        p.drawLine(r.topLeft(), r.bottomRight());
+    else
+        p.drawLine(r.bottomLeft(), r.topRight());
+}
+
+Timer::Timer(QObject* parent) : QObject(parent), Control(Kind::Timer)
+{
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (onTimer)
+            onTimer();
+    });
+}
+
+void Timer::setInterval(int ms)
+{
+    m_interval = std::max(0, ms);
+    sync();
+}
+
+void Timer::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    sync();
+}
+
+void Timer::sync()
+{
+    if (m_enabled && m_interval > 0)
+        m_timer.start(m_interval);
+    else
+        m_timer.stop();
+}
+
+} // namespace kestrel::forms

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QLockFile>
+
+#include <memory>
+
+namespace kestrel {
+
+class X11Desktop;
+
+// The platform on a Linux desktop: XDG folders, a per-user lock, Qt's style metrics and
+// screens, EWMH through xcb, Qt message boxes.
+class PosixPlatform : public Platform
+{
+public:
+    PosixPlatform();
+    ~PosixPlatform() override;
+
+    QString profileDirectory() const override;
+    QString programDirectory() const override;
+    QString windowsDirectory() const override;
+
+    bool previousInstanceRunning() override;
+
+    int captionHeight() const override;
+    int captionButtonWidth() const override;
+    double twipsPerPixelX() const override;
+    double twipsPerPixelY() const override;
+    QSize screenSize() const override;
+
+    void makeTopmost(QWidget* window) override;
+    void setDock(QWidget* window, DockEdge edge) override;
+
+    MessageResult messageBox(QWidget* parent, const QString& text, const QString& title,
+                             MessageIcon icon, MessageButtons buttons) override;
+    void beep() override;
+    void yield() override;
+    void endProgram(int exitCode) override;
+
+    bool ended() const { return m_ended; }
+    int exitCode() const { return m_exitCode; }
+
+private:
+    X11Desktop* x11();
+
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<X11Desktop> m_x11;
+    bool m_x11Probed = false;
+    bool m_ended = false;
+    int m_exitCode = 0;
+};
+
+} // namespace kestrel

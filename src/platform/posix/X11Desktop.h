@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <memory>
+
+class QWidget;
+
+namespace kestrel {
+
+// The window-manager side of the X11 desktop, through EWMH: dock type, strut, keep-above.
+// Exists only when the program runs on an X server.
+class X11Desktop
+{
+public:
+    // Null when there is no X connection (offscreen, Wayland without XWayland).
+    static std::unique_ptr<X11Desktop> connect();
+    ~X11Desktop();
+
+    // Marks the window as a dock on every desktop; reserves the strip it covers at the edge.
+    void setDock(QWidget* window, DockEdge edge);
+    // Keeps an existing window above others: a request to the window manager once mapped,
+    // the state property before that.
+    void setAbove(QWidget* window);
+    void flush();
+
+private:
+    struct Private;
+    explicit X11Desktop(std::unique_ptr<Private> d);
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kestrel

@@ -1,0 +1,215 @@
+#include "platform/posix/icons/ProgramIcons.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace kestrel::icons {
+
+namespace {
+
+constexpr qint64 kMaxDesktopFileBytes = 256 * 1024;
+constexpr int kMaxDesktopFiles = 20000;
+
+QString unescapeString(QStringView value)
+{
+    QString result;
+    result.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c != u'\\' || i + 1 == value.size()) {
+            result += c;
+            continue;
+        }
+        const QChar next = value[++i];
+        switch (next.unicode()) {
+        case 's':
+            result += u' ';
+            break;
+        case 'n':
+            result += u'\n';
+            break;
+        case 't':
+            result += u'\t';
+            break;
+        case 'r':
+            result += u'\r';
+            break;
+        case '\\':
+            result += u'\\';
+            break;
+        default: // keep escapes meant for the Exec quoting rules
+            result += c;
+            result += next;
+            break;
+        }
+    }
+    return result;
+}
+
+bool isEnvAssignment(const QString& word)
+{
+    const qsizetype equals = word.indexOf(u'=');
+    return equals > 0 && !word.startsWith(u'-');
+}
+
+} // namespace
+
+DesktopEntry parseDesktopEntry(QByteArrayView text)
+{
+    DesktopEntry entry;
+    bool inMainGroup = false;
+    bool seenType = false, seenExec = false, seenIcon = false, seenHidden = false;
+    const QString content = QString::fromUtf8(text);
+    for (QStringView line : QStringView(content).split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            inMainGroup = line == u"[Desktop Entry]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!inMainGroup || equals <= 0)
+            continue;
+        const QStringView key = line.first(equals).trimmed();
+        const QString value = unescapeString(line.sliced(equals + 1).trimmed());
+        // The first occurrence of a key counts; localised keys like Icon[de] are other keys.
+        if (key == u"Type" && !std::exchange(seenType, true))
+            entry.type = value;
+        else if (key == u"Exec" && !std::exchange(seenExec, true))
+            entry.exec = value;
+        else if (key == u"Icon" && !std::exchange(seenIcon, true))
+            entry.icon = value;
+        else if (key == u"Hidden" && !std::exchange(seenHidden, true))
+            entry.hidden = value == u"true";
+    }
+    return entry;
+}
+
+QStringList splitExec(const QString& exec)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    QChar quote; // '"', '\'' or none
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quote == u'"') {
+            if (c == u'\\' && i + 1 < exec.size() && QStringView(u"\"`$\\").contains(exec[i + 1]))
+                word += exec[++i];
+            else if (c == u'"')
+                quote = QChar();
+            else
+                word += c;
+        } else if (quote == u'\'') {
+            if (c == u'\'')
+                quote = QChar();
+            else
+                word += c;
+        } else if (c == u' ' || c == u'\t' || c == u'\n') {
+            if (inWord)
+                words.append(std::exchange(word, QString()));
+            inWord = false;
+        } else {
+            inWord = true;
+            if (c == u'"' || c == u'\'')
+                quote = c;
+            else if (c == u'\\' && i + 1 < exec.size())
+                word += exec[++i];
+            else
+                word += c;
+        }
+    }
+    if (inWord)
+        words.append(word);
+    return words;
+}
+
+QString execProgram(const QString& exec)
+{
+    const QStringList words = splitExec(exec);
+    qsizetype first = 0;
+    if (!words.isEmpty() && QFileInfo(words.first()).fileName() == u"env") {
+        first = 1;
+        while (first < words.size() && isEnvAssignment(words[first]))
+            ++first;
+    }
+    return first < words.size() ? words[first] : QString();
+}
+
+int execMatch(const QString& execProgram, const QString& programPath)
+{
+    if (execProgram.isEmpty() || programPath.isEmpty())
+        return 0;
+    const QFileInfo program(programPath);
+    const QString canonical = program.canonicalFilePath();
+    const auto sameFile = [&](const QString& path) {
+        const QFileInfo other(path);
+        return other.absoluteFilePath() == program.absoluteFilePath() ||
+               (!canonical.isEmpty() && other.canonicalFilePath() == canonical);
+    };
+    if (execProgram.contains(u'/')) {
+        if (QDir::isAbsolutePath(execProgram) && sameFile(execProgram))
+            return 2;
+    } else {
+        const QString resolved = QStandardPaths::findExecutable(execProgram);
+        if (!resolved.isEmpty() && sameFile(resolved))
+            return 2;
+    }
+    return QFileInfo(execProgram).fileName() == program.fileName() ? 1 : 0;
+}
+
+QStringList desktopIconsFor(const QString& programPath)
+{
+    struct Match
+    {
+        int rank;
+        QString icon;
+    };
+    QList<Match> matches;
+    QSet<QString> seenIds;
+    int files = 0;
+    const QStringList folders =
+        QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    for (const QString& folder : folders) {
+        QStringList paths;
+        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext() && files < kMaxDesktopFiles) {
+            paths.append(it.next());
+            ++files;
+        }
+        paths.sort(); // a stable order among equally good matches
+        const QDir base(folder);
+        for (const QString& path : std::as_const(paths)) {
+            // The desktop-file ID: the path below the folder with '/' as '-'.
+            const QString id = base.relativeFilePath(path).replace(u'/', u'-');
+            if (seenIds.contains(id))
+                continue;
+            seenIds.insert(id);
+            QFile file(path);
+            if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxDesktopFileBytes)
+                continue;
+            const DesktopEntry entry = parseDesktopEntry(file.read(kMaxDesktopFileBytes));
+            if (entry.hidden || entry.type != u"Application" || entry.icon.isEmpty())
+                continue;
+            const int rank = execMatch(execProgram(entry.exec), programPath);
+            if (rank > 0)
+                matches.append({rank, entry.icon});
+        }
+    }
+    std::stable_sort(matches.begin(), matches.end(),
+                     [](const Match& a, const Match& b) { return a.rank > b.rank; });
+    QStringList icons;
+    for (const Match& match : std::as_const(matches))
+        icons.append(match.icon);
+    return icons;
+}
+
+} // namespace kestrel::icons

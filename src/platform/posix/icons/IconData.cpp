@@ -1,0 +1,22 @@
+#include "platform/posix/icons/FileIcons.h"
+#include "platform/posix/icons/IconImage.h"
+#include "platform/posix/icons/IconResources.h"
+
+namespace kestrel::icons {
+
+int countIconsInData(QByteArrayView file)
+{
+    return int(iconGroups(file).size());
+}
+
+QImage loadIconFromData(QByteArrayView file, int index)
+{
+    if (index < 0)
+        return {};
+    const QList<IconGroup> groups = iconGroups(file);
+    if (index >= groups.size())
+        return {};
+    return drawingImage(groups[index]);
+}
+
+} // namespace kestrel::icons

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+// Icons of Linux programs: the Icon of the XDG desktop entry that starts the program, else the
+// icon theme's icon named like the program.
+namespace kestrel::icons {
+
+struct DesktopEntry
+{
+    QString type;
+    QString exec;
+    QString icon;
+    bool hidden = false;
+};
+
+// The keys we use from the [Desktop Entry] group, with the string escapes (\s \n \t \r \\) undone.
+DesktopEntry parseDesktopEntry(QByteArrayView text);
+
+// The words of an Exec value, unquoted by the desktop entry rules ("..." with \" \` \$ \\ inside;
+// '...' is accepted too, as many entries use it).
+QStringList splitExec(const QString& exec);
+
+// The program an Exec value starts: its first word after a leading `env NAME=value ...`.
+QString execProgram(const QString& exec);
+
+// How well an Exec program names programPath: 2 the same file (by path, or a bare name that
+// resolves through PATH to it), 1 the same file name, 0 not at all.
+int execMatch(const QString& execProgram, const QString& programPath);
+
+// The Icon values of the desktop entries (in $XDG_DATA_HOME and $XDG_DATA_DIRS, earlier ones
+// hiding later ones with the same desktop-file ID) that start programPath, best match first.
+QStringList desktopIconsFor(const QString& programPath);
+
+// Folders holding icon themes: ~/.icons, $XDG_DATA_HOME/icons, each $XDG_DATA_DIRS/icons.
+QStringList iconThemeDirs();
+
+// An image file fitted into 32x32 (never scaled up), ARGB32_Premultiplied; null if unreadable.
+QImage iconFileImage(const QString& file);
+
+// A theme icon through QIcon::fromTheme, with the XDG folders on the search path and "hicolor"
+// as the theme when the platform names none. Null without a QGuiApplication or off its thread.
+QImage themeIcon(const QString& name);
+
+// The hicolor theme's apps icon read straight from the folders, the size nearest to 32 first;
+// this works without a QGuiApplication and without the theme's index.theme.
+QImage hicolorIcon(const QString& name, const QStringList& themeDirs);
+
+// name, name.png or name.xpm in one of the folders (like /usr/share/pixmaps).
+QImage pixmapIcon(const QString& name, const QStringList& pixmapDirs);
+
+// An Icon value: an absolute file, or a name looked up in the theme, hicolor and the pixmaps.
+QImage namedIcon(const QString& icon);
+
+// The icon of a Linux program, or null.
+QImage programIcon(const QString& programPath);
+
+} // namespace kestrel::icons

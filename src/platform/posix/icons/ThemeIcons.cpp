@@ -1,0 +1,175 @@
+#include "platform/posix/icons/IconImage.h"
+#include "platform/posix/icons/ProgramIcons.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
+
+namespace kestrel::icons {
+
+namespace {
+
+constexpr int kFileAllocationLimitMb = 64;
+constexpr int kMaxThemeSizeFolders = 256;
+const QString kHicolor = QStringLiteral("hicolor");
+
+// Theme lookup needs the XDG folders on QIcon's search path and a theme name; some platforms
+// (offscreen, bare window managers) give neither.
+void prepareIconTheme()
+{
+    QStringList paths = QIcon::themeSearchPaths();
+    const QStringList current = paths;
+    for (const QString& folder : iconThemeDirs()) {
+        if (!paths.contains(folder))
+            paths.append(folder);
+    }
+    if (paths != current)
+        QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(kHicolor);
+    if (QIcon::fallbackThemeName().isEmpty())
+        QIcon::setFallbackThemeName(kHicolor);
+}
+
+QImage fitted(QImage image)
+{
+    if (image.isNull())
+        return {};
+    if (image.width() > kDrawSize || image.height() > kDrawSize)
+        image = image.scaled(kDrawSize, kDrawSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Theme names carry no extension, but some entries give one anyway.
+QString withoutImageExtension(const QString& name)
+{
+    for (const char* extension : {".png", ".xpm", ".svg"}) {
+        if (name.endsWith(QLatin1String(extension)))
+            return name.chopped(4);
+    }
+    return name;
+}
+
+} // namespace
+
+QStringList iconThemeDirs()
+{
+    QStringList folders{QDir::homePath() + QStringLiteral("/.icons")};
+    for (const QString& data :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders.append(data + QStringLiteral("/icons"));
+    folders.removeDuplicates();
+    return folders;
+}
+
+QImage iconFileImage(const QString& file)
+{
+    if (!QFileInfo(file).isFile()) // not a folder, pipe or device
+        return {};
+    QImageReader reader(file);
+    reader.setAllocationLimit(kFileAllocationLimitMb);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kDrawSize || size.height() > kDrawSize))
+        reader.setScaledSize(size.scaled(kDrawSize, kDrawSize, Qt::KeepAspectRatio));
+    return fitted(reader.read());
+}
+
+QImage themeIcon(const QString& name)
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread() || name.isEmpty())
+        return {};
+    prepareIconTheme();
+    const QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull())
+        return {};
+    return fitted(icon.pixmap(QSize(kDrawSize, kDrawSize), 1.0).toImage());
+}
+
+QImage hicolorIcon(const QString& name, const QStringList& themeDirs)
+{
+    struct Candidate
+    {
+        int size;
+        QString file;
+    };
+    QList<Candidate> candidates;
+    for (const QString& folder : themeDirs) {
+        const QDir theme(folder + u'/' + kHicolor);
+        const QStringList sizes = theme.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString& sizeFolder : sizes.first(qMin(sizes.size(), kMaxThemeSizeFolders))) {
+            // "32x32"; scalable icons are SVG, which needs a plugin we do not count on.
+            const QStringList sides = sizeFolder.split(u'x');
+            bool ok = false;
+            const int side = sides.size() == 2 && sides[0] == sides[1] ? sides[0].toInt(&ok) : 0;
+            if (!ok || side <= 0)
+                continue;
+            for (const char* extension : {".png", ".xpm"}) {
+                const QString file = theme.filePath(sizeFolder + QStringLiteral("/apps/") + name +
+                                                    QLatin1String(extension));
+                if (QFileInfo(file).isFile())
+                    candidates.append({side, file});
+            }
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) {
+                         const int da = qAbs(a.size - kDrawSize), db = qAbs(b.size - kDrawSize);
+                         return da != db ? da < db : a.size > b.size;
+                     });
+    for (const Candidate& candidate : std::as_const(candidates)) {
+        const QImage image = iconFileImage(candidate.file);
+        if (!image.isNull())
+            return image;
+    }
+    return {};
+}
+
+QImage pixmapIcon(const QString& name, const QStringList& pixmapDirs)
+{
+    for (const QString& folder : pixmapDirs) {
+        const QStringList files{name, name + QStringLiteral(".png"), name + QStringLiteral(".xpm")};
+        for (const QString& file : files) {
+            const QImage image = iconFileImage(folder + u'/' + file);
+            if (!image.isNull())
+                return image;
+        }
+    }
+    return {};
+}
+
+QImage namedIcon(const QString& icon)
+{
+    if (icon.isEmpty())
+        return {};
+    if (QDir::isAbsolutePath(icon))
+        return iconFileImage(icon);
+    if (icon.contains(u'/') || icon == u"." || icon == u"..")
+        return {};
+    const QString name = withoutImageExtension(icon);
+    QImage image = themeIcon(name);
+    if (image.isNull())
+        image = hicolorIcon(name, iconThemeDirs());
+    if (image.isNull())
+        image = pixmapIcon(icon, {QStringLiteral("/usr/share/pixmaps")});
+    return image;
+}
+
+QImage programIcon(const QString& programPath)
+{
+    for (const QString& icon : desktopIconsFor(programPath)) {
+        const QImage image = namedIcon(icon);
+        if (!image.isNull())
+            return image;
+    }
+    return namedIcon(QFileInfo(programPath).fileName());
+}
+
+} // namespace kestrel::icons

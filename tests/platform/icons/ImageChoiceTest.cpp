@@ -1,0 +1,66 @@
+#include "TestFiles.h"
+#include "platform/posix/icons/IconImage.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrel::icons;
+using namespace kestrel::icons::test;
+
+namespace {
+
+// Images of depths.ico: 0 33x33/1, 1 16x16/4, 2 32x32/8, 3 20x20/24, 4 32x32/32, 5 48x48/32,
+// 6 256x256 PNG, 7 24x24/32.
+struct ChoiceCase
+{
+    const char* name;
+    QList<int> images;
+    int chosen; // position in images, -1 for none
+    QSize drawn;
+};
+
+const ChoiceCase kCases[] = {
+    {"exact32WithMostColours", {1, 2, 4, 5}, 2, QSize(32, 32)},
+    {"exact32WithMostColoursListedLater", {4, 2}, 0, QSize(32, 32)},
+    {"onlyOne8Bit", {2}, 0, QSize(32, 32)},
+    {"equallyNearPrefersLarger", {1, 5}, 1, QSize(32, 32)},
+    {"nearerSmallerBeatsFarLarger", {1, 6}, 0, QSize(16, 16)},
+    {"nearestOfTwoSmaller", {3, 7}, 1, QSize(24, 24)},
+    {"slightlyLargerIsScaledDown", {0, 5}, 0, QSize(32, 32)},
+    {"pngOnlyIsScaledDown", {6}, 0, QSize(32, 32)},
+    {"empty", {}, -1, QSize()},
+};
+
+class ImageChoiceTest : public ::testing::TestWithParam<ChoiceCase>
+{
+};
+
+TEST_P(ImageChoiceTest, ChoosesTheImageForDrawingAt32)
+{
+    const ChoiceCase& c = GetParam();
+    const QList<QByteArray> images = icoImages(readFile(fixturePath("depths.ico")));
+    ASSERT_EQ(images.size(), 8);
+    IconGroup group;
+    for (const int index : c.images)
+        group.images.append(images[index]);
+    EXPECT_EQ(chooseImage(group), c.chosen);
+    const QImage drawn = drawingImage(group);
+    EXPECT_EQ(drawn.size(), c.drawn);
+    if (!drawn.isNull())
+        EXPECT_EQ(drawn.format(), QImage::Format_ARGB32_Premultiplied);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImageChoiceTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImageChoice, FallsBackWhenTheBestImageDoesNotDecode)
+{
+    const QList<QByteArray> images = icoImages(readFile(fixturePath("depths.ico")));
+    ASSERT_EQ(images.size(), 8);
+    IconGroup group;
+    const QByteArray cut = images[4].first(60); // the header of a 32x32 image, no pixels
+    group.images = {cut, QByteArrayView("not an image"), images[1]};
+    EXPECT_EQ(chooseImage(group), 0);
+    EXPECT_EQ(firstDifference(drawingImage(group), sourceImage("ico-4bit-16.png")), QString());
+}
+
+} // namespace
