@@ -14,7 +14,10 @@ using namespace forms;
 
 namespace {
 
-QImage icon(const QString& name) { return QImage(QStringLiteral(":/icons/%1.xpm").arg(name)); }
+QImage icon(const QString& name)
+{
+    return QImage(QStringLiteral(":/icons/%1.xpm").arg(name));
+}
 
 } // namespace
 
@@ -41,6 +44,9 @@ Command3D* Form1::addButton(int index, double left, double top, double width, do
     if (!iconName.isEmpty())
         b->setPicture(icon(iconName));
     b->setDescription(description);
+    // The first row is one caption high: a thin bevel leaves room for the icons.
+    if (top == 0)
+        b->setBevelWidth(1);
     b->onClick = [this, index] { Command3D1_Click(index); };
     Command3D1.add(index, b);
     return b;
@@ -161,7 +167,10 @@ double Form1::screenHeightTwips() const
     return m_app.platform.screenSize().height() * twipsPerPixelY();
 }
 
-void Form1::applyDock() { m_app.platform.setDock(this, dockEdge()); }
+void Form1::applyDock()
+{
+    m_app.platform.setDock(this, dockEdge());
+}
 
 void Form1::Command3D1_Click(int index)
 {
@@ -222,7 +231,10 @@ void Form1::ExpandOrCollapse()
         SetBarHeight(barHeight + Command3D1(30)->Height());
 }
 
-void Form1::Panel3D1_DblClick() { QuitProgram(); }
+void Form1::Panel3D1_DblClick()
+{
+    QuitProgram();
+}
 
 void Form1::QuitProgram()
 {

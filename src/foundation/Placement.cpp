@@ -37,7 +37,10 @@ void PlaceForm(App& app, forms::Form& w)
     }
 }
 
-void MakeTopmost(App& app, forms::Form& w) { app.platform.makeTopmost(&w); }
+void MakeTopmost(App& app, forms::Form& w)
+{
+    app.platform.makeTopmost(&w);
+}
 
 void SelectAllText(forms::TextBox& t)
 {

@@ -41,7 +41,8 @@ bool writeOnce(const QString& path, const QString& section, const QString& key,
         }
         existing.close();
     } else if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        *error = QStringLiteral("The folder %1 cannot be made.").arg(QFileInfo(path).absolutePath());
+        *error =
+            QStringLiteral("The folder %1 cannot be made.").arg(QFileInfo(path).absolutePath());
         return false;
     }
     QSaveFile out(path);

@@ -7,11 +7,33 @@ class QWidget;
 
 namespace kestrel {
 
-enum class DockEdge { Top, Bottom };
+enum class DockEdge
+{
+    Top,
+    Bottom
+};
 
-enum class MessageIcon { None, Information, Exclamation, Question, Stop };
-enum class MessageButtons { Ok, OkCancel, YesNo };
-enum class MessageResult { Ok, Cancel, Yes, No };
+enum class MessageIcon
+{
+    None,
+    Information,
+    Exclamation,
+    Question,
+    Stop
+};
+enum class MessageButtons
+{
+    Ok,
+    OkCancel,
+    YesNo
+};
+enum class MessageResult
+{
+    Ok,
+    Cancel,
+    Yes,
+    No
+};
 
 // Every operating-system service the program needs. The windows and the logic reach
 // Linux, X11 and the desktop only through this interface; tests use a fake.

@@ -1,14 +1,12 @@
+#include "FakePlatform.h"
+#include "Windows.h"
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "foundation/Placement.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/ThreeD.h"
 
-#include "FakePlatform.h"
-#include "Windows.h"
-
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace kestrel;
@@ -33,10 +31,7 @@ protected:
         PlaceForm(app, *bar);
         MakeTopmost(app, *bar);
     }
-    void click(int index)
-    {
-        QTest::mouseClick(bar->Command3D1(index), Qt::LeftButton);
-    }
+    void click(int index) { QTest::mouseClick(bar->Command3D1(index), Qt::LeftButton); }
 };
 
 struct ControlCase
@@ -138,7 +133,10 @@ struct DockCase
     bool atBottom;
 };
 
-void PrintTo(const DockCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Docking : public BarTest, public ::testing::WithParamInterface<DockCase>
 {
@@ -174,15 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
         DockCase{"dock bottom and back to the top", {11, 17}, -30, 300, false},
         DockCase{"expand at the top grows downwards", {10}, -20, 300 + kRow, false},
         DockCase{"expand twice returns to the bar height", {10, 10}, -20, 300, false},
-        DockCase{"expand at the bottom grows upwards", {11, 10}, kBottom - 300 - kRow,
-                 300 + kRow, true},
+        DockCase{
+            "expand at the bottom grows upwards", {11, 10}, kBottom - 300 - kRow, 300 + kRow, true},
         DockCase{"collapse at the bottom", {11, 10, 10}, kBottom - 300, 300, true},
-        DockCase{"expand then dock at the bottom", {10, 11}, kBottom - 300 - kRow, 300 + kRow,
-                 true},
+        DockCase{
+            "expand then dock at the bottom", {10, 11}, kBottom - 300 - kRow, 300 + kRow, true},
         DockCase{"program button collapses an expanded bar", {10, 25}, -20, 300, false},
         DockCase{"program button on a collapsed bar", {33}, -20, 300, false},
-        DockCase{"program button at the bottom re-docks", {11, 10, 41}, kBottom - 300, 300,
-                 true}));
+        DockCase{"program button at the bottom re-docks", {11, 10, 41}, kBottom - 300, 300, true}));
 
 TEST_F(BarTest, TheStripTheBarCoversFollowsItsSize)
 {

@@ -1,7 +1,6 @@
 #include "foundation/IniFile.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 using kestrel::ini::readValue;
@@ -18,7 +17,10 @@ struct ReadCase
     std::optional<QString> expected;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class IniRead : public ::testing::TestWithParam<ReadCase>
 {
@@ -52,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"plain", "[Startup]\nTime_Display=3\n", "Startup", "Time_Display", "3"},
         ReadCase{"caseless key and blanks", "[Startup]\ntime_display = 3 \n", "Startup",
                  "Time_Display", "3"},
-        ReadCase{"caseless section", "[STARTUP]\nExit_Option=B\n", "startup", "exit_option",
-                 "B"},
+        ReadCase{"caseless section", "[STARTUP]\nExit_Option=B\n", "startup", "exit_option", "B"},
         ReadCase{"tabs around value", "[Startup]\nA\t=\t x y \t\n", "Startup", "A", "x y"},
         ReadCase{"empty value is not missing", "[Program Icons]\nIcon_4=\n", "Program Icons",
                  "Icon_4", ""},
@@ -71,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"value holding equals", "[Startup]\nA=b=c\n", "Startup", "A", "b=c"},
         ReadCase{"crlf line ends", "[Startup]\r\nA=1\r\nB=2\r\n", "Startup", "A", "1"},
         ReadCase{"no final line end", "[Startup]\nA=last", "Startup", "A", "last"},
-        ReadCase{"section with blanks", "  [ Program Icons ]  \nIcon_1=x|1|X|\n",
-                 "Program Icons", "Icon_1", "x|1|X|"},
+        ReadCase{"section with blanks", "  [ Program Icons ]  \nIcon_1=x|1|X|\n", "Program Icons",
+                 "Icon_1", "x|1|X|"},
         ReadCase{"apostrophes kept", "[Startup]\nBackupA_Set='User Define Backup'\n", "Startup",
                  "BackupA_Set", "'User Define Backup'"},
         ReadCase{"nul byte inside a line", kNul, "Startup", "B", "2"},
@@ -90,7 +91,10 @@ struct WriteCase
     QByteArray after;
 };
 
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class IniWrite : public ::testing::TestWithParam<WriteCase>
 {
@@ -107,15 +111,14 @@ TEST_P(IniWrite, KeepsEveryOtherLine)
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniWrite,
     ::testing::Values(
-        WriteCase{"new file", "", "Startup", "Scan_Interval", "7",
-                  "[Startup]\nScan_Interval=7\n"},
+        WriteCase{"new file", "", "Startup", "Scan_Interval", "7", "[Startup]\nScan_Interval=7\n"},
         WriteCase{"replace keeps stored spelling", "[Startup]\n time_display = 3 \nX=1\n",
                   "Startup", "Time_Display", "1", "[Startup]\ntime_display=1\nX=1\n"},
         WriteCase{"add to section before the next one",
-                  "[Startup]\nA=1\n\n[Program Icons]\nIcon_1=x\n", "Startup", "Scan_Interval",
-                  "7", "[Startup]\nA=1\nScan_Interval=7\n\n[Program Icons]\nIcon_1=x\n"},
-        WriteCase{"new section keeps the others",
-                  "[Program Icons]\nIcon_1=C:\\X.EXE|1|X|\n", "Startup", "Scan_Interval", "14",
+                  "[Startup]\nA=1\n\n[Program Icons]\nIcon_1=x\n", "Startup", "Scan_Interval", "7",
+                  "[Startup]\nA=1\nScan_Interval=7\n\n[Program Icons]\nIcon_1=x\n"},
+        WriteCase{"new section keeps the others", "[Program Icons]\nIcon_1=C:\\X.EXE|1|X|\n",
+                  "Startup", "Scan_Interval", "14",
                   "[Program Icons]\nIcon_1=C:\\X.EXE|1|X|\n\n[Startup]\nScan_Interval=14\n"},
         WriteCase{"value written exactly", "[Startup]\nA=1\n", "Startup", "A", "  padded  ",
                   "[Startup]\nA=  padded  \n"},
@@ -127,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Startup]\nA=1\nB=2\n"},
         WriteCase{"replace last line without line end", "[Startup]\nA=1", "Startup", "A", "2",
                   "[Startup]\nA=2"},
-        WriteCase{"first of duplicate keys", "[S]\nA=1\nA=2\n", "S", "a", "3",
-                  "[S]\nA=3\nA=2\n"},
+        WriteCase{"first of duplicate keys", "[S]\nA=1\nA=2\n", "S", "a", "3", "[S]\nA=3\nA=2\n"},
         WriteCase{"first of duplicate sections", "[S]\nA=1\n[S]\nB=2\n", "S", "B", "3",
                   "[S]\nA=1\nB=3\n[S]\nB=2\n"},
         WriteCase{"loose keys and lines without equals stay",
@@ -142,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IniWrite, BinaryGarbageSurvivesByteForByte)
 {
     const QByteArray garbage = binaryGarbage();
-    const QByteArray out = writeValue(garbage, QStringLiteral("Startup"), QStringLiteral("A"),
-                                      QStringLiteral("1"));
+    const QByteArray out =
+        writeValue(garbage, QStringLiteral("Startup"), QStringLiteral("A"), QStringLiteral("1"));
     ASSERT_TRUE(out.startsWith(garbage.endsWith('\n') ? garbage : garbage + '\n'));
     EXPECT_EQ(readValue(out, QStringLiteral("Startup"), QStringLiteral("A")), QString("1"));
 }
@@ -151,8 +153,8 @@ TEST(IniWrite, BinaryGarbageSurvivesByteForByte)
 TEST(IniWrite, HugeLineSurvivesAndWriteReadsBack)
 {
     const QByteArray before = hugeLine();
-    const QByteArray out =
-        writeValue(before, QStringLiteral("Startup"), QStringLiteral("After"), QStringLiteral("no"));
+    const QByteArray out = writeValue(before, QStringLiteral("Startup"), QStringLiteral("After"),
+                                      QStringLiteral("no"));
     EXPECT_TRUE(out.contains("Long=" + QByteArray(100 * 1024, 'x') + "\n"));
     EXPECT_EQ(readValue(out, QStringLiteral("startup"), QStringLiteral("after")), QString("no"));
 }

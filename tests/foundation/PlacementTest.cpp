@@ -1,10 +1,10 @@
-#include "foundation/App.h"
 #include "foundation/Placement.h"
+
+#include "FakePlatform.h"
+#include "foundation/App.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/ThreeD.h"
-
-#include "FakePlatform.h"
 
 #include <gtest/gtest.h>
 

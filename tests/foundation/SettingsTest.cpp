@@ -5,9 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 using kestrel::MessageIcon;
@@ -94,8 +92,8 @@ TEST_F(SettingsTest, UnwritableFolderIsRetriedBoundedlyThenReported)
     writeFile(file(), "[Startup]\nA=1\n");
     QFile::setPermissions(platform.profileDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const bool stored = settings.WriteSetting(kStartup, "A", "2");
-    QFile::setPermissions(platform.profileDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                   QFileDevice::ExeOwner);
+    QFile::setPermissions(platform.profileDir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(stored);
     EXPECT_EQ(platform.yields, Settings::kWriteAttempts);
     ASSERT_EQ(platform.messages.size(), 1u);

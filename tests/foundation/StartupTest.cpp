@@ -1,20 +1,19 @@
-#include "bar/BarStartup.h"
-#include "bar/util1.h"
-#include "foundation/App.h"
 #include "foundation/Startup.h"
-#include "foundation/loadfrm.h"
-#include "platform/forms/Controls.h"
-#include "platform/forms/ThreeD.h"
 
 #include "FakePlatform.h"
 #include "Windows.h"
+#include "bar/BarStartup.h"
+#include "bar/util1.h"
+#include "foundation/App.h"
+#include "foundation/loadfrm.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/ThreeD.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace kestrel;
@@ -73,9 +72,9 @@ protected:
 TEST_F(StartupTest, TheSequenceRunsInItsOrder)
 {
     start();
-    EXPECT_EQ(order, (QStringList{"createBar", "barLoaded=1 height=270 BarHeight=0",
-                                  "loadProgramIcons BarHeight=300", "createMenu",
-                                  "clockLoop splash=0"}))
+    EXPECT_EQ(order,
+              (QStringList{"createBar", "barLoaded=1 height=270 BarHeight=0",
+                           "loadProgramIcons BarHeight=300", "createMenu", "clockLoop splash=0"}))
         << "the bar's load runs before it is placed and before the program buttons are filled";
     EXPECT_EQ(shared.VersionText, "Kestrel v1.3");
     ASSERT_NE(bar(), nullptr);
@@ -168,11 +167,20 @@ TEST(StartupConversion, SixteenBitIntegers)
         const char* text;
         std::optional<std::int16_t> value;
     };
-    const Case cases[] = {{"0", 0},          {"1945", 1945},         {"-7", -7},
-                          {"+5", 5},         {"007", 7},             {"32767", 32767},
-                          {"-32768", -32768}, {"32768", std::nullopt}, {"-32769", std::nullopt},
-                          {"7:30", std::nullopt}, {"", std::nullopt},  {"abc", std::nullopt},
-                          {"12abc", std::nullopt}, {"1.5", std::nullopt}};
+    const Case cases[] = {{"0", 0},
+                          {"1945", 1945},
+                          {"-7", -7},
+                          {"+5", 5},
+                          {"007", 7},
+                          {"32767", 32767},
+                          {"-32768", -32768},
+                          {"32768", std::nullopt},
+                          {"-32769", std::nullopt},
+                          {"7:30", std::nullopt},
+                          {"", std::nullopt},
+                          {"abc", std::nullopt},
+                          {"12abc", std::nullopt},
+                          {"1.5", std::nullopt}};
     for (const Case& c : cases)
         EXPECT_EQ(toInt16(QString::fromLatin1(c.text)), c.value) << c.text;
 }

@@ -27,7 +27,10 @@ void FakePlatform::makeTopmost(QWidget* window)
     window->show();
 }
 
-void FakePlatform::setDock(QWidget* window, DockEdge edge) { docks.push_back({window, edge}); }
+void FakePlatform::setDock(QWidget* window, DockEdge edge)
+{
+    docks.push_back({window, edge});
+}
 
 MessageResult FakePlatform::messageBox(QWidget*, const QString& text, const QString& title,
                                        MessageIcon icon, MessageButtons buttons)

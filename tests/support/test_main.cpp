@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QStyleFactory>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 // Widget tests run with real Qt widgets on the offscreen platform, also when the test binary
 // is run by hand or by test discovery without the ctest environment.

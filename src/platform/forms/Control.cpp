@@ -3,7 +3,6 @@
 #include "platform/forms/Form.h"
 
 #include <QWidget>
-
 #include <algorithm>
 #include <cmath>
 

@@ -2,7 +2,6 @@
 
 #include <QRectF>
 #include <QString>
-
 #include <functional>
 
 class QWidget;
@@ -13,8 +12,18 @@ namespace kestrel::forms {
 class Form;
 
 // Mouse buttons and shift state as window events report them.
-enum MouseButton { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
-enum ShiftState { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
+enum MouseButton
+{
+    LeftButton = 1,
+    RightButton = 2,
+    MiddleButton = 4
+};
+enum ShiftState
+{
+    ShiftMask = 1,
+    CtrlMask = 2,
+    AltMask = 4
+};
 
 // What every control of a form has: a name (with its index inside a control array), a tag,
 // a rectangle in twips relative to its container, and the event procedures the form wires.
@@ -22,7 +31,8 @@ enum ShiftState { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
 class Control
 {
 public:
-    enum class Kind {
+    enum class Kind
+    {
         Label,
         TextBox,
         CommandButton,

@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QtGlobal>
-
 #include <map>
 
 namespace kestrel::forms {
 
 // A control array addressed by index; indexes may have gaps.
-template <class T>
-class ControlArray
+template <class T> class ControlArray
 {
 public:
     void add(int index, T* control) { m_items[index] = control; }

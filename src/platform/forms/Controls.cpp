@@ -6,7 +6,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
-
 #include <algorithm>
 #include <cmath>
 
@@ -48,7 +47,10 @@ void Label::setAutoSize(bool on)
     fitToText();
 }
 
-void Label::setTransparent(bool on) { setAutoFillBackground(!on); }
+void Label::setTransparent(bool on)
+{
+    setAutoFillBackground(!on);
+}
 
 void Label::setForeColor(const QColor& color)
 {
@@ -84,9 +86,15 @@ void TextBox::setText(const QString& text)
     updateAccessibleName(text);
 }
 
-int TextBox::SelStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
+int TextBox::SelStart() const
+{
+    return hasSelectedText() ? selectionStart() : cursorPosition();
+}
 
-int TextBox::SelLength() const { return static_cast<int>(selectedText().size()); }
+int TextBox::SelLength() const
+{
+    return static_cast<int>(selectedText().size());
+}
 
 void TextBox::setSelStart(int start)
 {
@@ -105,9 +113,7 @@ void TextBox::setSelLength(int length)
         setSelection(start, n);
 }
 
-CommandButton::CommandButton(QWidget* parent) : QPushButton(parent), Control(Kind::CommandButton)
-{
-}
+CommandButton::CommandButton(QWidget* parent) : QPushButton(parent), Control(Kind::CommandButton) {}
 
 void CommandButton::setCaption(const QString& caption)
 {
@@ -131,7 +137,10 @@ QImage PictureBox::blank() const
     return image;
 }
 
-QImage PictureBox::Image() const { return m_image.isNull() ? blank() : m_image; }
+QImage PictureBox::Image() const
+{
+    return m_image.isNull() ? blank() : m_image;
+}
 
 void PictureBox::setPicture(const QImage& picture)
 {

@@ -12,7 +12,10 @@
 namespace kestrel::forms {
 
 // Colour helpers for the look of the old desktop.
-inline QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
+inline QColor rgb(int r, int g, int b)
+{
+    return QColor(r, g, b);
+}
 
 // The face names of the old desktop are mapped to installed fonts once at start-up.
 void installFontSubstitutions();

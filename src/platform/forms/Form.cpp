@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
-
 #include <cmath>
 
 namespace kestrel::forms {
@@ -85,13 +84,25 @@ void Form::setForeColor(const QColor& color)
     setPalette(pal);
 }
 
-int Form::toPixelsX(double twips) const { return static_cast<int>(std::lround(twips / m_tppX)); }
+int Form::toPixelsX(double twips) const
+{
+    return static_cast<int>(std::lround(twips / m_tppX));
+}
 
-int Form::toPixelsY(double twips) const { return static_cast<int>(std::lround(twips / m_tppY)); }
+int Form::toPixelsY(double twips) const
+{
+    return static_cast<int>(std::lround(twips / m_tppY));
+}
 
-double Form::ScaleWidth() const { return m_client->width() * m_tppX; }
+double Form::ScaleWidth() const
+{
+    return m_client->width() * m_tppX;
+}
 
-double Form::ScaleHeight() const { return m_client->height() * m_tppY; }
+double Form::ScaleHeight() const
+{
+    return m_client->height() * m_tppY;
+}
 
 void Form::Move(double left, double top, double width, double height)
 {
@@ -99,7 +110,10 @@ void Form::Move(double left, double top, double width, double height)
     applyGeometry();
 }
 
-bool Form::drawsOwnBorder() const { return m_border != BorderStyle::None && !m_captionBar; }
+bool Form::drawsOwnBorder() const
+{
+    return m_border != BorderStyle::None && !m_captionBar;
+}
 
 QMargins Form::nonClientMargins() const
 {

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
-
 #include <vector>
 
 namespace kestrel {
@@ -25,7 +24,13 @@ class Form : public QWidget
 {
     Q_OBJECT
 public:
-    enum class BorderStyle { None, FixedSingle, Sizable, FixedDialog };
+    enum class BorderStyle
+    {
+        None,
+        FixedSingle,
+        Sizable,
+        FixedDialog
+    };
 
     Form(Platform& platform, const QString& formName);
     ~Form() override;

@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QString>
-
 #include <map>
 #include <utility>
 
@@ -25,8 +24,7 @@ public:
     bool exists(const QString& formName) const { return find(formName) != nullptr; }
 
     // Creates the window T (constructed from args) unless it exists, and runs its load.
-    template <class T, class... Args>
-    T* load(Args&&... args)
+    template <class T, class... Args> T* load(Args&&... args)
     {
         const QString name = T::kFormName;
         if (Form* existing = find(name))

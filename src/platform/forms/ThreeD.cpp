@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QStyleOptionFocusRect>
-
 #include <algorithm>
 
 namespace kestrel::forms {
@@ -146,7 +145,10 @@ void Command3D::setForeColor(const QColor& color)
     update();
 }
 
-QSize Command3D::sizeHint() const { return {32, 22}; }
+QSize Command3D::sizeHint() const
+{
+    return {32, 22};
+}
 
 void Command3D::paintEvent(QPaintEvent*)
 {
@@ -172,14 +174,16 @@ void Command3D::paintEvent(QPaintEvent*)
     if (!m_picture.isNull()) {
         // A picture larger than the face is shrunk to fit, keeping its proportions.
         QSize size = m_picture.size();
-        const QSize room = text().isEmpty() ? content.size() : QSize(content.height(), content.height());
+        const QSize room =
+            text().isEmpty() ? face.size() : QSize(content.height(), content.height());
         if (size.width() > room.width() || size.height() > room.height())
             size.scale(room, Qt::KeepAspectRatio);
         QRect target(QPoint(0, 0), size);
         if (text().isEmpty()) {
-            target.moveCenter(content.center());
+            target.moveCenter(face.center());
         } else {
-            target.moveTopLeft(QPoint(content.left() + 1, content.top() + (content.height() - size.height()) / 2));
+            target.moveTopLeft(
+                QPoint(content.left() + 1, content.top() + (content.height() - size.height()) / 2));
             textRect.setLeft(target.right() + 2);
         }
         p.setRenderHint(QPainter::SmoothPixmapTransform);

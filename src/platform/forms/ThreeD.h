@@ -8,7 +8,12 @@
 
 namespace kestrel::forms {
 
-enum class Bevel { None, Inset, Raised };
+enum class Bevel
+{
+    None,
+    Inset,
+    Raised
+};
 
 // The 3-D panel: a bevelled surface with a caption, and optionally a flood gauge that fills
 // from the left with a colour to a percentage.

@@ -10,7 +10,6 @@
 #include <QStyle>
 #include <QWidget>
 #include <QWindow>
-
 #include <unistd.h>
 
 namespace kestrel {
@@ -31,7 +30,10 @@ QString PosixPlatform::programDirectory() const
     return dir;
 }
 
-QString PosixPlatform::windowsDirectory() const { return profileDirectory(); }
+QString PosixPlatform::windowsDirectory() const
+{
+    return profileDirectory();
+}
 
 bool PosixPlatform::previousInstanceRunning()
 {
@@ -114,9 +116,8 @@ void PosixPlatform::setDock(QWidget* window, DockEdge edge)
         x->setDock(window, edge);
 }
 
-MessageResult PosixPlatform::messageBox(QWidget* parent, const QString& text,
-                                        const QString& title, MessageIcon icon,
-                                        MessageButtons buttons)
+MessageResult PosixPlatform::messageBox(QWidget* parent, const QString& text, const QString& title,
+                                        MessageIcon icon, MessageButtons buttons)
 {
     QMessageBox box(parent);
     box.setWindowTitle(title);
@@ -163,9 +164,15 @@ MessageResult PosixPlatform::messageBox(QWidget* parent, const QString& text,
     }
 }
 
-void PosixPlatform::beep() { QApplication::beep(); }
+void PosixPlatform::beep()
+{
+    QApplication::beep();
+}
 
-void PosixPlatform::yield() { QCoreApplication::processEvents(); }
+void PosixPlatform::yield()
+{
+    QCoreApplication::processEvents();
+}
 
 void PosixPlatform::endProgram(int exitCode)
 {

@@ -3,7 +3,6 @@
 #include "platform/Platform.h"
 
 #include <QLockFile>
-
 #include <memory>
 
 namespace kestrel {

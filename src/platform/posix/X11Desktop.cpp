@@ -4,11 +4,9 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-
+#include <cmath>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
-
-#include <cmath>
 
 namespace kestrel {
 
@@ -40,7 +38,10 @@ X11Desktop::~X11Desktop()
         xcb_ewmh_connection_wipe(&d->ewmh);
 }
 
-void X11Desktop::flush() { xcb_flush(d->connection); }
+void X11Desktop::flush()
+{
+    xcb_flush(d->connection);
+}
 
 void X11Desktop::setDock(QWidget* window, DockEdge edge)
 {
@@ -48,7 +49,9 @@ void X11Desktop::setDock(QWidget* window, DockEdge edge)
     const qreal dpr = window->devicePixelRatioF();
     const QRect screen = window->screen() ? window->screen()->geometry() : QRect();
     const QRect g = window->geometry();
-    auto px = [dpr](int v) { return static_cast<uint32_t>(std::max<long>(0, std::lround(v * dpr))); };
+    auto px = [dpr](int v) {
+        return static_cast<uint32_t>(std::max<long>(0, std::lround(v * dpr)));
+    };
 
     xcb_ewmh_wm_strut_partial_t strut{};
     if (edge == DockEdge::Top) {

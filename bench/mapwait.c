@@ -1,0 +1,101 @@
+/* Starts a program and prints how many milliseconds pass until it maps a dock window,
+ * followed by the program's process id. Used by startup.sh.
+ *   mapwait COMMAND [ARG...]
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+static xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), NULL);
+    xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    free(r);
+    return a;
+}
+
+static int is_dock(xcb_connection_t *c, xcb_window_t w, xcb_atom_t type, xcb_atom_t dock)
+{
+    xcb_get_property_reply_t *r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, type, XCB_ATOM_ATOM, 0, 16), NULL);
+    int found = 0;
+    if (r) {
+        xcb_atom_t *atoms = xcb_get_property_value(r);
+        int n = xcb_get_property_value_length(r) / 4;
+        for (int i = 0; i < n; ++i)
+            found |= atoms[i] == dock;
+        free(r);
+    }
+    return found;
+}
+
+/* The window manager may have framed the window: look at the frame's children too. */
+static int holds_dock(xcb_connection_t *c, xcb_window_t w, xcb_atom_t type, xcb_atom_t dock,
+                      int depth)
+{
+    if (is_dock(c, w, type, dock))
+        return 1;
+    if (depth == 0)
+        return 0;
+    xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, xcb_query_tree(c, w), NULL);
+    int found = 0;
+    if (t) {
+        xcb_window_t *kids = xcb_query_tree_children(t);
+        for (int i = 0; i < xcb_query_tree_children_length(t) && !found; ++i)
+            found = holds_dock(c, kids[i], type, dock, depth - 1);
+        free(t);
+    }
+    return found;
+}
+
+static double now_ms(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: mapwait COMMAND [ARG...]\n");
+        return 2;
+    }
+    xcb_connection_t *c = xcb_connect(NULL, NULL);
+    if (xcb_connection_has_error(c)) {
+        fprintf(stderr, "mapwait: no X display\n");
+        return 2;
+    }
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE");
+    xcb_atom_t dock = atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_flush(c);
+
+    double start = now_ms();
+    pid_t pid = fork();
+    if (pid == 0) {
+        execvp(argv[1], argv + 1);
+        perror("mapwait: exec");
+        _exit(127);
+    }
+    xcb_generic_event_t *e;
+    while ((e = xcb_wait_for_event(c))) {
+        if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            xcb_window_t w = ((xcb_map_notify_event_t *)e)->window;
+            if (holds_dock(c, w, type, dock, 2)) {
+                printf("%.1f %d\n", now_ms() - start, (int)pid);
+                fflush(stdout);
+                free(e);
+                return 0;
+            }
+        }
+        free(e);
+    }
+    return 1;
+}
