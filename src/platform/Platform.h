@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QDateTime>
+#include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -34,6 +39,17 @@ enum class MessageResult
     Yes,
     No
 };
+
+// The three ways the exit button ends the desktop session.
+enum class SessionEnd
+{
+    Reboot,
+    Restart,
+    Logout
+};
+
+// A top-level window of the desktop; 0 is none.
+using WindowHandle = std::uintptr_t;
 
 // Every operating-system service the program needs. The windows and the logic reach
 // Linux, X11 and the desktop only through this interface; tests use a fake.
@@ -73,6 +89,33 @@ public:
     virtual void yield() = 0;
     // Ends the program: every window goes and the event loop stops.
     virtual void endProgram(int exitCode) = 0;
+
+    // The local date and time.
+    virtual QDateTime now() const = 0;
+
+    // The desktop's active window, the window it is transient for (0 at the top), and its
+    // title; our own windows are answered from their own captions.
+    virtual WindowHandle activeWindow() = 0;
+    virtual WindowHandle parentWindow(WindowHandle window) = 0;
+    virtual QString windowText(WindowHandle window) = 0;
+
+    // Free share of the system's capacity, a whole percentage 0 to 100.
+    virtual int freeResources() = 0;
+
+    // The full path of an installed program found by name on the search path, or empty.
+    virtual QString findExecutable(const QString& name) const = 0;
+    // Starts a program detached, with an argument list (never through a shell). On failure
+    // returns false and says why.
+    virtual bool startProgram(const QString& program, const QStringList& arguments,
+                              const QString& workingDirectory, QString* error) = 0;
+    // Asks the system to end the session; done is called with an empty text when the request
+    // was accepted, otherwise with the reason it was refused or could not be made.
+    virtual void requestSessionEnd(SessionEnd kind,
+                                   std::function<void(const QString& error)> done) = 0;
+
+    // Icons of a program file, counted from 0; a null image when there is no such icon.
+    virtual int iconCount(const QString& file) = 0;
+    virtual QImage extractIcon(const QString& file, int index) = 0;
 };
 
 } // namespace kestrel

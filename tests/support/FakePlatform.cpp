@@ -59,4 +59,65 @@ void FakePlatform::endProgram(int code)
     exitCode = code;
 }
 
+WindowHandle FakePlatform::parentWindow(WindowHandle window)
+{
+    auto it = windows.find(window);
+    return it == windows.end() ? 0 : it->second.parent;
+}
+
+QString FakePlatform::windowText(WindowHandle window)
+{
+    auto it = windows.find(window);
+    return it == windows.end() ? QString() : it->second.title;
+}
+
+int FakePlatform::freeResources()
+{
+    ++resourceCalls;
+    const int value = resourceReadings.front();
+    if (resourceReadings.size() > 1)
+        resourceReadings.pop_front();
+    return value;
+}
+
+QString FakePlatform::findExecutable(const QString& name) const
+{
+    auto it = executables.find(name);
+    return it == executables.end() ? QString() : it->second;
+}
+
+bool FakePlatform::startProgram(const QString& program, const QStringList& arguments,
+                                const QString& workingDirectory, QString* error)
+{
+    calls << QStringLiteral("startProgram");
+    if (!startError.isEmpty()) {
+        *error = startError;
+        return false;
+    }
+    started.push_back({program, arguments, workingDirectory});
+    return true;
+}
+
+void FakePlatform::requestSessionEnd(SessionEnd kind,
+                                     std::function<void(const QString& error)> done)
+{
+    calls << QStringLiteral("requestSessionEnd");
+    sessionEnds.push_back(kind);
+    done(sessionEndError);
+}
+
+int FakePlatform::iconCount(const QString& file)
+{
+    auto it = icons.find(file);
+    return it == icons.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+QImage FakePlatform::extractIcon(const QString& file, int index)
+{
+    auto it = icons.find(file);
+    if (it == icons.end() || index < 0 || index >= static_cast<int>(it->second.size()))
+        return {};
+    return it->second[static_cast<std::size_t>(index)];
+}
+
 } // namespace kestrel::test

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
+#include <map>
 #include <vector>
 
 class QWidget;
@@ -42,6 +43,19 @@ public:
     void yield() override;
     void endProgram(int exitCode) override;
 
+    QDateTime now() const override { return clock; }
+    WindowHandle activeWindow() override { return active; }
+    WindowHandle parentWindow(WindowHandle window) override;
+    QString windowText(WindowHandle window) override;
+    int freeResources() override;
+    QString findExecutable(const QString& name) const override;
+    bool startProgram(const QString& program, const QStringList& arguments,
+                      const QString& workingDirectory, QString* error) override;
+    void requestSessionEnd(SessionEnd kind,
+                           std::function<void(const QString& error)> done) override;
+    int iconCount(const QString& file) override;
+    QImage extractIcon(const QString& file, int index) override;
+
     struct Message
     {
         QString text;
@@ -53,6 +67,17 @@ public:
     {
         QWidget* window;
         DockEdge edge;
+    };
+    struct Started
+    {
+        QString program;
+        QStringList arguments;
+        QString workingDirectory;
+    };
+    struct DesktopWindow
+    {
+        WindowHandle parent = 0;
+        QString title;
     };
 
     QTemporaryDir root;
@@ -77,6 +102,29 @@ public:
     int exitCode = -1;
     // Names of the calls in the order they were made, for sequence checks.
     QStringList calls;
+
+    // The clock tests set; it stands still unless a test moves it.
+    QDateTime clock{QDate(2026, 12, 7), QTime(9, 30)};
+
+    // The desktop's windows: handle -> transient-for parent and title.
+    std::map<WindowHandle, DesktopWindow> windows;
+    WindowHandle active = 0;
+
+    // Free-capacity readings served one per call; the last one repeats.
+    std::deque<int> resourceReadings{100};
+    int resourceCalls = 0;
+
+    // Installed programs by name, started programs, and whether starting fails.
+    std::map<QString, QString> executables;
+    std::vector<Started> started;
+    QString startError;
+
+    // Session-end requests made, and the answer to give (empty = accepted).
+    std::vector<SessionEnd> sessionEnds;
+    QString sessionEndError;
+
+    // Icons of program files by path.
+    std::map<QString, std::vector<QImage>> icons;
 };
 
 } // namespace kestrel::test

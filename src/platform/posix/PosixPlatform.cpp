@@ -181,4 +181,55 @@ void PosixPlatform::endProgram(int exitCode)
     QCoreApplication::exit(exitCode);
 }
 
+QDateTime PosixPlatform::now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+WindowHandle PosixPlatform::activeWindow()
+{
+    return 0;
+}
+
+WindowHandle PosixPlatform::parentWindow(WindowHandle)
+{
+    return 0;
+}
+
+QString PosixPlatform::windowText(WindowHandle)
+{
+    return {};
+}
+
+int PosixPlatform::freeResources()
+{
+    return 0;
+}
+
+QString PosixPlatform::findExecutable(const QString& name) const
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+bool PosixPlatform::startProgram(const QString&, const QStringList&, const QString&, QString* error)
+{
+    *error = QStringLiteral("Starting programs is not available yet.");
+    return false;
+}
+
+void PosixPlatform::requestSessionEnd(SessionEnd, std::function<void(const QString&)> done)
+{
+    done(QStringLiteral("Ending the session is not available yet."));
+}
+
+int PosixPlatform::iconCount(const QString&)
+{
+    return 0;
+}
+
+QImage PosixPlatform::extractIcon(const QString&, int)
+{
+    return {};
+}
+
 } // namespace kestrel

@@ -38,6 +38,19 @@ public:
     void yield() override;
     void endProgram(int exitCode) override;
 
+    QDateTime now() const override;
+    WindowHandle activeWindow() override;
+    WindowHandle parentWindow(WindowHandle window) override;
+    QString windowText(WindowHandle window) override;
+    int freeResources() override;
+    QString findExecutable(const QString& name) const override;
+    bool startProgram(const QString& program, const QStringList& arguments,
+                      const QString& workingDirectory, QString* error) override;
+    void requestSessionEnd(SessionEnd kind,
+                           std::function<void(const QString& error)> done) override;
+    int iconCount(const QString& file) override;
+    QImage extractIcon(const QString& file, int index) override;
+
     bool ended() const { return m_ended; }
     int exitCode() const { return m_exitCode; }
 
