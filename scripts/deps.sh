@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-liberation
   xvfb openbox xdotool x11-utils x11-apps wmctrl xterm imagemagick
-  socat dbus dbus-x11 python3 python3-dbus
+  socat dbus dbus-x11 python3 python3-dbus python3-gi
   binutils-mingw-w64-x86-64 icoutils
 )
 

@@ -1,5 +1,6 @@
 #include "bar/util1.h"
 
+#include "bar/Launch.h"
 #include "foundation/App.h"
 #include "maintenance/Schedule.h"
 #include "platform/forms/Controls.h"
@@ -175,6 +176,16 @@ void Form1::applyDock()
 void Form1::Command3D1_Click(int index)
 {
     switch (index) {
+    case 1:
+        ExitAction(m_app, *this);
+        break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 14:
+        LaunchAccessory(m_app, *this, index);
+        break;
     case 10:
         ExpandOrCollapse();
         break;
@@ -185,8 +196,13 @@ void Form1::Command3D1_Click(int index)
         DockAtTop();
         break;
     default:
-        if (index >= kFirstProgramButton && index <= kLastProgramButton)
+        if (index >= kFirstProgramButton && index <= kLastProgramButton) {
+            // The second row closes whenever a program starts; at the bottom edge the bar
+            // keeps its lower edge there.
             SetBarHeight(m_app.shared.BarHeight);
+            LaunchProgram(m_app, *this, index - 20);
+            ReDock();
+        }
         break;
     }
 }

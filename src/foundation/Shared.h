@@ -16,6 +16,8 @@ struct Shared
     QString Exit_Option;
     std::int16_t AlarmAt = 0;
     std::int16_t TimeDisplay = 0;
+    // Until when the alarm stays silent after it was acknowledged; 0 = not silenced.
+    std::int16_t AlarmQuietUntil = 0;
     std::int16_t BackupH_Interval = 0;
     std::int16_t BackupA_Interval = 0;
     std::int16_t Scan_Interval = 0;

@@ -173,6 +173,9 @@ TEST_F(FormsTest, APictureBoxKeepsWhatWasDrawnUntilItsPictureIsCleared)
     EXPECT_EQ(copy.size(), QSize(40, 40));
     EXPECT_EQ(copy.pixelColor(3, 3), QColor(Qt::red));
     EXPECT_EQ(copy.pixelColor(20, 20), QColor(192, 192, 192));
+    pic->Move(0, 0, 900, 900);
+    EXPECT_EQ(pic->Image().size(), QSize(60, 60)) << "a hidden box's image follows its size";
+    EXPECT_EQ(pic->Image().pixelColor(3, 3), QColor(Qt::red)) << "and keeps the drawing";
     pic->clearPicture();
     EXPECT_EQ(pic->Image().pixelColor(3, 3), QColor(192, 192, 192));
     EXPECT_EQ(copy.pixelColor(3, 3), QColor(Qt::red)) << "a copy is independent of the box";

@@ -90,6 +90,8 @@ bool FakePlatform::startProgram(const QString& program, const QStringList& argum
                                 const QString& workingDirectory, QString* error)
 {
     calls << QStringLiteral("startProgram");
+    if (onStart)
+        onStart();
     if (!startError.isEmpty()) {
         *error = startError;
         return false;

@@ -118,6 +118,7 @@ public:
     std::map<QString, QString> executables;
     std::vector<Started> started;
     QString startError;
+    std::function<void()> onStart;
 
     // Session-end requests made, and the answer to give (empty = accepted).
     std::vector<SessionEnd> sessionEnds;

@@ -139,7 +139,22 @@ QImage PictureBox::blank() const
 
 QImage PictureBox::Image() const
 {
-    return m_image.isNull() ? blank() : m_image;
+    const_cast<PictureBox*>(this)->fitImage();
+    return m_image;
+}
+
+void PictureBox::fitImage()
+{
+    // The persistent image follows the box's size and keeps what was drawn; a hidden box gets
+    // no resize events, so the size is checked whenever the image is used.
+    if (!m_image.isNull() && m_image.size() == blank().size())
+        return;
+    QImage resized = blank();
+    if (!m_image.isNull()) {
+        QPainter p(&resized);
+        p.drawImage(0, 0, m_image);
+    }
+    m_image = resized;
 }
 
 void PictureBox::setPicture(const QImage& picture)
@@ -156,8 +171,7 @@ void PictureBox::clearPicture()
 
 void PictureBox::drawImage(int x, int y, const QImage& image)
 {
-    if (m_image.isNull())
-        m_image = blank();
+    fitImage();
     QPainter p(&m_image);
     p.drawImage(x, y, image);
     p.end();
@@ -168,18 +182,6 @@ void PictureBox::setBorder(bool on)
 {
     m_border = on;
     update();
-}
-
-void PictureBox::resizeEvent(QResizeEvent* event)
-{
-    // The persistent image follows the box's size and keeps what was drawn.
-    QImage resized = blank();
-    if (!m_image.isNull()) {
-        QPainter p(&resized);
-        p.drawImage(0, 0, m_image);
-    }
-    m_image = resized;
-    QWidget::resizeEvent(event);
 }
 
 void PictureBox::paintEvent(QPaintEvent*)

@@ -107,10 +107,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QImage blank() const;
+    void fitImage();
     QColor m_backColor{192, 192, 192};
     QImage m_image;
     bool m_border = true;

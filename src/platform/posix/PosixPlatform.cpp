@@ -1,10 +1,18 @@
 #include "platform/posix/PosixPlatform.h"
 
 #include "platform/posix/X11Desktop.h"
+#include "platform/posix/icons/FileIcons.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDir>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
@@ -211,15 +219,92 @@ QString PosixPlatform::findExecutable(const QString& name) const
     return QStandardPaths::findExecutable(name);
 }
 
-bool PosixPlatform::startProgram(const QString&, const QStringList&, const QString&, QString* error)
+bool PosixPlatform::startProgram(const QString& program, const QStringList& arguments,
+                                 const QString& workingDirectory, QString* error)
 {
-    *error = QStringLiteral("Starting programs is not available yet.");
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workingDirectory);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (process.startDetached())
+        return true;
+    *error = process.errorString();
     return false;
 }
 
-void PosixPlatform::requestSessionEnd(SessionEnd, std::function<void(const QString&)> done)
+namespace {
+
+const QString kLogin1 = QStringLiteral("org.freedesktop.login1");
+
+QDBusMessage login1Call(const QString& path, const QString& interface, const QString& method,
+                        const QVariantList& arguments = {})
 {
-    done(QStringLiteral("Ending the session is not available yet."));
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogin1, path, interface, method);
+    call.setArguments(arguments);
+    return call;
+}
+
+// Sends the call and hands its reply to then; errors go to done as their message.
+void whenAnswered(const QDBusConnection& bus, const QDBusMessage& call,
+                  std::function<void(const QDBusMessage&)> then,
+                  std::function<void(const QString&)> done)
+{
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [watcher, then = std::move(then), done = std::move(done)] {
+                         watcher->deleteLater();
+                         const QDBusMessage reply = watcher->reply();
+                         if (reply.type() == QDBusMessage::ErrorMessage)
+                             done(reply.errorMessage().isEmpty() ? reply.errorName()
+                                                                 : reply.errorMessage());
+                         else
+                             then(reply);
+                     });
+}
+
+} // namespace
+
+void PosixPlatform::requestSessionEnd(SessionEnd kind,
+                                      std::function<void(const QString& error)> done)
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        done(QStringLiteral("The system message bus cannot be reached: %1")
+                 .arg(bus.lastError().message()));
+        return;
+    }
+    const QString manager = QStringLiteral("/org/freedesktop/login1");
+    const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+    auto accepted = [done](const QDBusMessage&) { done(QString()); };
+    if (kind == SessionEnd::Reboot) {
+        whenAnswered(bus, login1Call(manager, managerInterface, "Reboot", {true}), accepted, done);
+        return;
+    }
+    // The session this program runs in: named by the login manager's environment, or found
+    // from our process.
+    const QString session = qEnvironmentVariable("XDG_SESSION_ID");
+    if (!session.isEmpty()) {
+        whenAnswered(bus, login1Call(manager, managerInterface, "TerminateSession", {session}),
+                     accepted, done);
+        return;
+    }
+    whenAnswered(
+        bus,
+        login1Call(manager, managerInterface, "GetSessionByPID",
+                   {QVariant::fromValue(static_cast<uint>(QCoreApplication::applicationPid()))}),
+        [bus, accepted, done](const QDBusMessage& reply) {
+            const auto path = reply.arguments().value(0).value<QDBusObjectPath>().path();
+            if (path.isEmpty()) {
+                done(QStringLiteral("The login manager does not know this session."));
+                return;
+            }
+            whenAnswered(bus,
+                         login1Call(path, QStringLiteral("org.freedesktop.login1.Session"),
+                                    QStringLiteral("Terminate")),
+                         accepted, done);
+        },
+        done);
 }
 
 int PosixPlatform::iconCount(const QString&)

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QImage>
 #include <QString>
-
 #include <cstdio>
 #include <functional>
 
@@ -43,9 +42,10 @@ QRgb twoColors(int x, int y, int, int)
     return ((x / 4 + y / 4) % 2) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
 }
 
-QRgb sixteenColors(int x, int y, int w, int h)
+QRgb fifteenColors(int x, int y, int w, int h)
 {
-    const int cell = (x * 4 / w) + 4 * (y * 4 / h);
+    // 15, not 16: the transparent ring takes a palette entry of its own.
+    const int cell = ((x * 4 / w) + 4 * (y * 4 / h)) % 15;
     return qRgb(cell * 16, 255 - cell * 12, (cell % 3) * 100);
 }
 
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
         write(folder, "pe-c32.png", 32, 32, ringed(sixtyFourColors)) &&
         // The images of the .ico file, one per colour depth.
         write(folder, "ico-1bit-33.png", 33, 33, ringed(twoColors)) &&
-        write(folder, "ico-4bit-16.png", 16, 16, ringed(sixteenColors)) &&
+        write(folder, "ico-4bit-16.png", 16, 16, ringed(fifteenColors)) &&
         write(folder, "ico-8bit-32.png", 32, 32, ringed(sixtyFourColors)) &&
         write(folder, "ico-24bit-20.png", 20, 20, ringed(manyColors)) &&
         write(folder, "ico-32bit-32.png", 32, 32, fading(manyColors)) &&

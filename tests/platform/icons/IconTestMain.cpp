@@ -1,5 +1,4 @@
 #include <QGuiApplication>
-
 #include <gtest/gtest.h>
 
 // Theme icons need a QGuiApplication; without a display the offscreen platform serves.

@@ -30,6 +30,11 @@ const ChoiceCase kCases[] = {
     {"empty", {}, -1, QSize()},
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ImageChoiceTest : public ::testing::TestWithParam<ChoiceCase>
 {
 };
@@ -44,9 +49,10 @@ TEST_P(ImageChoiceTest, ChoosesTheImageForDrawingAt32)
         group.images.append(images[index]);
     EXPECT_EQ(chooseImage(group), c.chosen);
     const QImage drawn = drawingImage(group);
-    EXPECT_EQ(drawn.size(), c.drawn);
-    if (!drawn.isNull())
+    EXPECT_EQ(drawn.isNull() ? QSize() : drawn.size(), c.drawn);
+    if (!drawn.isNull()) {
         EXPECT_EQ(drawn.format(), QImage::Format_ARGB32_Premultiplied);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageChoiceTest, ::testing::ValuesIn(kCases),

@@ -1,9 +1,9 @@
+#include "FileBuilders.h"
 #include "TestFiles.h"
 #include "platform/posix/icons/FileIcons.h"
 #include "platform/posix/icons/IconResources.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace kestrel::icons;

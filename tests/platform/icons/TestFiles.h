@@ -4,10 +4,11 @@
 #include <QByteArrayView>
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
+#include <ostream>
 
 namespace kestrel::icons::test {
 
@@ -40,6 +41,26 @@ QList<QList<ReferenceImage>> wrestoolGroups(const QString& file, QString* error)
 // The first pixel where two images differ, for failure messages; empty when they are equal.
 QString firstDifference(const QImage& actual, const QImage& expected);
 
+// Sets environment variables for one test and puts the old values back afterwards.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment() = default;
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment();
+    void set(const char* name, const QString& value);
+
+private:
+    struct Saved
+    {
+        const char* name;
+        bool wasSet;
+        QByteArray value;
+    };
+    QList<Saved> m_saved;
+};
+
 // The bytes copied into a heap block of exactly their size, so that AddressSanitizer reports
 // any read past the end (a QByteArray has a terminator and often spare capacity).
 class ExactBuffer
@@ -53,52 +74,14 @@ private:
     qsizetype m_size = 0;
 };
 
-// A PE file with only a resource section holding RT_ICON resources with IDs 1, 2, ... and
-// RT_GROUP_ICON resources with IDs 1, 2, ..., each naming icon IDs.
-struct PeSpec
-{
-    QList<QByteArray> icons;
-    QList<QList<quint16>> groups;
-    bool pe32Plus = true;
-};
-
-// The file and where its parts are, for tests that damage them.
-struct BuiltPe
-{
-    QByteArray bytes;
-    qsizetype resourceSection = 0;       // file offset of the root resource directory
-    qsizetype groupNameDirectory = 0;    // file offset of the RT_GROUP_ICON name directory
-    qsizetype groupTypeEntry = 0;        // file offset of the root's RT_GROUP_ICON entry
-    QList<qsizetype> iconDataEntries;    // IMAGE_RESOURCE_DATA_ENTRY of each icon
-    QList<qsizetype> iconImages;         // the image bytes of each icon
-};
-
-BuiltPe buildPe(const PeSpec& spec);
-
-// A 16-bit NE file with only a resource table.
-struct NeGroup
-{
-    QByteArray name; // empty: an integer ID
-    quint16 id = 0;
-    QList<quint16> icons;
-};
-
-struct NeSpec
-{
-    QList<QByteArray> icons; // RT_ICON IDs 1, 2, ...
-    QList<NeGroup> groups;
-    quint16 alignShift = 4;
-};
-
-struct BuiltNe
-{
-    QByteArray bytes;
-    qsizetype resourceTable = 0; // file offset of the alignment shift
-};
-
-BuiltNe buildNe(const NeSpec& spec);
-
-void putU16(QByteArray& bytes, qsizetype offset, quint16 value);
-void putU32(QByteArray& bytes, qsizetype offset, quint32 value);
-
 } // namespace kestrel::icons::test
+
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << 'x' << size.height();
+}
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

@@ -1,10 +1,10 @@
+#include "FileBuilders.h"
 #include "TestFiles.h"
 #include "platform/posix/icons/FileIcons.h"
 #include "platform/posix/icons/IconImage.h"
 #include "platform/posix/icons/IconResources.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace kestrel::icons;
@@ -73,9 +73,7 @@ TEST_P(WindowsProgramTest, IndexOutsideTheIconsGivesNoImage)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WindowsProgramTest,
                          ::testing::Values("program64.exe", "library32.dll"),
-                         [](const auto& info) {
-                             return std::string(info.param).substr(0, 9);
-                         });
+                         [](const auto& info) { return std::string(info.param).substr(0, 9); });
 
 TEST(WindowsProgramFixtures, AreBothPeWidths)
 {

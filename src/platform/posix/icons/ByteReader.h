@@ -37,7 +37,8 @@ public:
         return value;
     }
 
-    // The bytes [offset, offset + length), or an empty view (and !ok()) when they are not all there.
+    // The bytes [offset, offset + length), or an empty view (and !ok()) when they are not all
+    // there.
     QByteArrayView slice(quint64 offset, quint64 length)
     {
         if (!contains(offset, length)) {

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
-
 #include <algorithm>
 
 namespace kestrel::icons {
@@ -194,7 +193,8 @@ QStringList desktopIconsFor(const QString& programPath)
                 continue;
             seenIds.insert(id);
             QFile file(path);
-            if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxDesktopFileBytes)
+            if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) ||
+                file.size() > kMaxDesktopFileBytes)
                 continue;
             const DesktopEntry entry = parseDesktopEntry(file.read(kMaxDesktopFileBytes));
             if (entry.hidden || entry.type != u"Application" || entry.icon.isEmpty())

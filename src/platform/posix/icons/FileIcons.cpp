@@ -38,9 +38,13 @@ private:
     QByteArrayView m_view;
 };
 
-enum class FileKind { None, Windows, LinuxProgram };
+enum class FileKind
+{
+    None,
+    Windows,
+    LinuxProgram
+};
 
-// Pipes, devices and folders are never opened: opening a pipe could block.
 FileKind kindOf(const QFileInfo& info, const FileBytes& bytes)
 {
     if (detectIconFileKind(bytes.view()) != IconFileKind::Unknown)
@@ -52,6 +56,7 @@ FileKind kindOf(const QFileInfo& info, const FileBytes& bytes)
 
 int countIcons(const QString& path)
 {
+    // Pipes, devices and folders are never opened: opening a pipe could block.
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
         return 0;

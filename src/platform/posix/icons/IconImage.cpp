@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QImageReader>
-
 #include <algorithm>
 #include <array>
 
@@ -27,7 +26,7 @@ struct DibHeader
 
 std::optional<DibHeader> readDibHeader(ByteReader& reader)
 {
-    constexpr quint32 kInfoHeaderSize = 40;   // BITMAPINFOHEADER
+    constexpr quint32 kInfoHeaderSize = 40;     // BITMAPINFOHEADER
     constexpr quint32 kLargestHeaderSize = 124; // BITMAPV5HEADER
     const quint32 headerSize = reader.u32(0);
     const qint32 width = reader.i32(4);
@@ -250,9 +249,9 @@ QImage drawingImage(const IconGroup& group)
         if (image.isNull())
             continue;
         if (image.width() > kDrawSize || image.height() > kDrawSize) {
-            image = image.scaled(kDrawSize, kDrawSize, Qt::KeepAspectRatio,
-                                 Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            image =
+                image.scaled(kDrawSize, kDrawSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }
         return image;
     }

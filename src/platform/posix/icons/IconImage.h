@@ -4,7 +4,6 @@
 
 #include <QByteArrayView>
 #include <QImage>
-
 #include <optional>
 
 // The images inside icons: DIBs (BITMAPINFOHEADER with the height doubled for the AND mask) and

@@ -2,14 +2,14 @@
 
 #include <QByteArrayView>
 #include <QList>
-
 #include <functional>
 
 // The icon resources of Windows program files and .ico files. Every function here only looks
 // inside the bytes it is given and is safe on any input: a damaged file gives fewer icons or none.
 namespace kestrel::icons {
 
-enum class IconFileKind {
+enum class IconFileKind
+{
     Unknown,
     PortableExecutable, // PE32 or PE32+ program or library
     NewExecutable,      // 16-bit Windows program or library

@@ -88,8 +88,8 @@ bool PeFile::readHeaders()
         const quint64 header = table + quint64(i) * 40;
         if (!m_reader.contains(header, 40))
             break;
-        m_sections.append({m_reader.u32(header + 12), m_reader.u32(header + 16),
-                           m_reader.u32(header + 20)});
+        m_sections.append(
+            {m_reader.u32(header + 12), m_reader.u32(header + 16), m_reader.u32(header + 20)});
     }
 
     // The resource tree runs from its RVA to the end of the section that holds it.
@@ -133,8 +133,8 @@ QList<DirectoryEntry> PeFile::directory(quint32 offset)
             break;
         const quint32 name = m_resources.u32(entry);
         const quint32 target = m_resources.u32(entry + 4);
-        entries.append({name & 0x7fffffffu, (name >> 31) != 0, target & 0x7fffffffu,
-                        (target >> 31) != 0});
+        entries.append(
+            {name & 0x7fffffffu, (name >> 31) != 0, target & 0x7fffffffu, (target >> 31) != 0});
     }
     return entries;
 }

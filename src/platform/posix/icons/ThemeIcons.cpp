@@ -9,7 +9,6 @@
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QThread>
-
 #include <algorithm>
 
 namespace kestrel::icons {

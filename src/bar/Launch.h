@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace kestrel {
+
+struct App;
+class Form1;
+
+// How a command is to be started: a beep for a command that is not a full path, or the
+// program with its arguments and working directory.
+struct LaunchPlan
+{
+    bool beepOnly = false;
+    QString program;
+    QStringList arguments;
+    QString workingDirectory;
+};
+
+// A program button's command: a full path (starting with "/"), then a blank and the
+// parameters, split into arguments the way a shell would split them but never run by one.
+// The working directory is the program's folder.
+LaunchPlan planProgramLaunch(const QString& command);
+
+// The desktop program that plays an accessory's role: the first installed of a short list.
+struct Accessory
+{
+    int index;           // the bar button
+    QString role;        // "calculator", ...
+    QStringList choices; // command lines, the program first
+};
+const std::vector<Accessory>& accessories();
+const Accessory* accessoryFor(int index);
+// The plan for the first installed choice, or nothing when none is installed.
+std::optional<LaunchPlan> planAccessoryLaunch(const Accessory& accessory,
+                                             const std::function<QString(const QString&)>& find,
+                                             const QString& homeDirectory);
+
+// The request the exit button makes for an exit setting; the comparison is exact.
+std::optional<SessionEnd> exitRequestFor(const QString& exitOption);
+
+inline const QString kLaunchFailedText = QStringLiteral("Can't locate Application ");
+inline const QString kLaunchFailedTitle = QStringLiteral(" Error Launching");
+
+// Starts the program of a program slot (1 to 21); a failure beeps and says so.
+void LaunchProgram(App& app, Form1& bar, int slot);
+// Starts the desktop's program for the accessory button; a failure beeps and says so.
+void LaunchAccessory(App& app, Form1& bar, int index);
+// Hides the bar and asks the system to end the session as the exit setting says. When the
+// request is accepted the program ends; when it is refused or cannot be made, the user is
+// told why and the bar comes back.
+void ExitAction(App& app, Form1& bar);
+
+} // namespace kestrel

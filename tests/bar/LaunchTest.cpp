@@ -1,0 +1,307 @@
+#include "bar/Launch.h"
+#include "bar/util1.h"
+#include "foundation/App.h"
+#include "foundation/Placement.h"
+#include "platform/forms/ThreeD.h"
+#include "platform/posix/PosixPlatform.h"
+
+#include "FakePlatform.h"
+#include "Windows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrel;
+using kestrel::test::FakePlatform;
+
+namespace {
+
+TEST(LaunchPlan, CommandsBecomeArgumentListsInTheProgramsFolder)
+{
+    struct Case
+    {
+        const char* command;
+        bool beep;
+        const char* program;
+        QStringList arguments;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"/tools/edit", false, "/tools/edit", {}, "/tools"},
+        {"/tools/edit -R", false, "/tools/edit", {"-R"}, "/tools"},
+        // The parameters hold a path of their own: the folder is still the program's.
+        {"/apps/ed /doc/a.txt", false, "/apps/ed", {"/doc/a.txt"}, "/apps"},
+        {"/app", false, "/app", {}, "/"},
+        {"/apps/ed \"/doc/my file.txt\" -x", false, "/apps/ed", {"/doc/my file.txt", "-x"},
+         "/apps"},
+        {"\"/opt/My Tools/edit\" -R", false, "/opt/My Tools/edit", {"-R"}, "/opt/My Tools"},
+        // Shell syntax is passed on as plain arguments, never run.
+        {"/bin/echo $(rm -rf ~); ls", false, "/bin/echo", {"$(rm", "-rf", "~);", "ls"}, "/bin"},
+        {"edit", true, "", {}, ""},
+        {"tools/edit -R", true, "", {}, ""},
+        {"C:\\TOOLS\\EDIT.EXE", true, "", {}, ""},
+        {"", true, "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        const LaunchPlan plan = planProgramLaunch(QString::fromUtf8(c.command));
+        EXPECT_EQ(plan.beepOnly, c.beep) << c.command;
+        EXPECT_EQ(plan.program, QString::fromUtf8(c.program)) << c.command;
+        EXPECT_EQ(plan.arguments, c.arguments) << c.command;
+        EXPECT_EQ(plan.workingDirectory, QString::fromUtf8(c.folder)) << c.command;
+    }
+}
+
+TEST(LaunchPlan, TheExitComparisonIsExact)
+{
+    EXPECT_EQ(exitRequestFor("A"), SessionEnd::Reboot);
+    EXPECT_EQ(exitRequestFor("B"), SessionEnd::Restart);
+    EXPECT_EQ(exitRequestFor("C"), SessionEnd::Logout);
+    for (const char* other : {"c", "a", " A", "AB", "", "D"})
+        EXPECT_EQ(exitRequestFor(other), std::nullopt) << other;
+}
+
+class LaunchTest : public ::testing::Test
+{
+protected:
+    FakePlatform platform;
+    Shared shared;
+    App app{platform, shared};
+    Form1* bar = nullptr;
+    QTemporaryDir dir;
+
+    void SetUp() override
+    {
+        bar = app.forms.load<Form1>(app);
+        PlaceForm(app, *bar);
+        MakeTopmost(app, *bar);
+    }
+    void TearDown() override { test::destroyAllWindows(); }
+
+    QString script(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"$PWD\" > \"$(dirname \"$0\")/ran\"\n"
+                "for a in \"$@\"; do echo \"$a\" >> \"$(dirname \"$0\")/ran\"; done\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    void click(int index) { QTest::mouseClick(bar->Command3D1(index), Qt::LeftButton); }
+};
+
+TEST_F(LaunchTest, AProgramButtonStartsItsCommand)
+{
+    const QString prog = script("tools/edit");
+    shared.ProgramCommand[3] = prog + " -R /doc/a.txt";
+    click(23);
+    ASSERT_EQ(platform.started.size(), 1u);
+    EXPECT_EQ(platform.started[0].program, prog);
+    EXPECT_EQ(platform.started[0].arguments, (QStringList{"-R", "/doc/a.txt"}));
+    EXPECT_EQ(platform.started[0].workingDirectory, dir.filePath("tools"));
+    EXPECT_EQ(platform.beeps, 0);
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(LaunchTest, FailuresBeepAndSayCantLocateApplication)
+{
+    QFile plain(dir.filePath("notes.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString prog = script("ok/prog");
+    struct Case
+    {
+        QString command;
+        QString startError;
+    };
+    const Case cases[] = {
+        {dir.filePath("missing/prog"), {}},   // the folder does not exist
+        {dir.filePath("ok/absent"), {}},      // no such program
+        {dir.filePath("notes.txt"), {}},      // not a program
+        {dir.path(), {}},                     // a folder
+        {prog, QStringLiteral("exec failed")} // the system refuses to start it
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        platform.startError = c.startError;
+        shared.ProgramCommand[1] = c.command;
+        click(21);
+        ++n;
+        EXPECT_EQ(platform.beeps, n) << c.command.toStdString();
+        ASSERT_EQ(platform.messages.size(), std::size_t(n)) << c.command.toStdString();
+        EXPECT_EQ(platform.messages.back().text, "Can't locate Application ");
+        EXPECT_EQ(platform.messages.back().title, " Error Launching");
+        EXPECT_EQ(platform.messages.back().buttons, MessageButtons::Ok);
+    }
+    EXPECT_TRUE(platform.started.empty());
+}
+
+TEST_F(LaunchTest, ACommandThatIsNoFullPathOnlyBeeps)
+{
+    for (const char* command : {"", "EDIT.EXE", "bin/edit", "C:EDIT.EXE"}) {
+        shared.ProgramCommand[9] = command;
+        click(29);
+    }
+    EXPECT_EQ(platform.beeps, 4);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_TRUE(platform.started.empty());
+}
+
+TEST_F(LaunchTest, TheBarCollapsesBeforeAProgramStartsAndStaysDocked)
+{
+    const double barHeight = shared.BarHeight;
+    click(11);
+    click(10);
+    ASSERT_GT(bar->Height(), barHeight);
+    double heightWhenStarted = 0;
+    platform.onStart = [&] { heightWhenStarted = bar->Height(); };
+    shared.ProgramCommand[2] = script("prog");
+    click(22);
+    ASSERT_EQ(platform.started.size(), 1u);
+    EXPECT_DOUBLE_EQ(heightWhenStarted, barHeight) << "collapsed before the program starts";
+    EXPECT_DOUBLE_EQ(bar->Top() + bar->Height(), 7200 + 30);
+    // A failure leaves it collapsed at the bottom edge too.
+    click(10);
+    shared.ProgramCommand[2] = dir.filePath("nothing/here");
+    click(22);
+    EXPECT_DOUBLE_EQ(bar->Height(), barHeight);
+    EXPECT_DOUBLE_EQ(bar->Top() + bar->Height(), 7200 + 30);
+}
+
+TEST_F(LaunchTest, AccessoriesStartTheFirstInstalledProgramOfTheirRole)
+{
+    platform.executables["kcalc"] = "/usr/bin/kcalc";
+    platform.executables["xcalc"] = "/usr/bin/xcalc";
+    platform.executables["libreoffice"] = "/usr/bin/libreoffice";
+    platform.executables["xterm"] = "/usr/bin/xterm";
+    platform.executables["x-terminal-emulator"] = "/usr/bin/x-terminal-emulator";
+    // Real files, so the launcher's checks pass: the fake answers with these paths.
+    for (auto& [name, path] : platform.executables)
+        path = script("bin/" + name);
+    click(4);
+    click(5);
+    click(7);
+    ASSERT_EQ(platform.started.size(), 3u);
+    EXPECT_EQ(platform.started[0].program, platform.executables["kcalc"]);
+    EXPECT_EQ(platform.started[1].program, platform.executables["libreoffice"]);
+    EXPECT_EQ(platform.started[1].arguments, QStringList{"--writer"});
+    EXPECT_EQ(platform.started[2].program, platform.executables["x-terminal-emulator"]);
+    EXPECT_EQ(platform.started[0].workingDirectory, QDir::homePath());
+
+    click(6);
+    EXPECT_EQ(platform.started.size(), 3u);
+    EXPECT_EQ(platform.beeps, 1);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].text.startsWith("No file manager is installed."));
+    EXPECT_TRUE(platform.messages[0].text.contains("nautilus"));
+}
+
+// The real program start: a script on a program button writes where it ran and with what.
+class RealStartPlatform : public FakePlatform
+{
+public:
+    bool startProgram(const QString& program, const QStringList& arguments,
+                      const QString& workingDirectory, QString* error) override
+    {
+        return real.startProgram(program, arguments, workingDirectory, error);
+    }
+    PosixPlatform real;
+};
+
+TEST(RealLaunch, AProgramButtonReallyStartsAScriptInItsFolder)
+{
+    RealStartPlatform platform;
+    Shared shared;
+    App app(platform, shared);
+    auto* bar = app.forms.load<Form1>(app);
+    PlaceForm(app, *bar);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("My Tools");
+    QDir().mkpath(folder);
+    const QString prog = folder + "/report";
+    QFile f(prog);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > ran.tmp\n"
+            "mv ran.tmp ran\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    shared.ProgramCommand[1] = "\"" + prog + "\" -x \"two words\" $HOME";
+    bar->Command3D1_Click(21);
+    QFile ran(folder + "/ran");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.exists(); }, 10000));
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(ran.readAll()).split('\n', Qt::SkipEmptyParts),
+              (QStringList{folder, "-x", "two words", "$HOME"}));
+    EXPECT_EQ(platform.beeps, 0);
+    test::destroyAllWindows();
+}
+
+} // namespace
+
+namespace {
+
+class ExitTest : public LaunchTest
+{
+};
+
+TEST_F(ExitTest, TheExitButtonAsksForTheSettingsRequestAndEnds)
+{
+    const std::pair<const char*, SessionEnd> cases[] = {
+        {"A", SessionEnd::Reboot}, {"B", SessionEnd::Restart}, {"C", SessionEnd::Logout}};
+    for (auto [option, request] : cases) {
+        FakePlatform p;
+        Shared s;
+        App a(p, s);
+        auto* b = a.forms.load<Form1>(a);
+        PlaceForm(a, *b);
+        MakeTopmost(a, *b);
+        s.Exit_Option = option;
+        QTest::mouseClick(b->Command3D1(1), Qt::LeftButton);
+        EXPECT_EQ(p.sessionEnds, std::vector<SessionEnd>{request}) << option;
+        EXPECT_TRUE(p.ended) << option;
+        EXPECT_FALSE(a.forms.exists("Form1")) << "the bar is gone: " << option;
+        EXPECT_TRUE(p.messages.empty());
+    }
+}
+
+TEST_F(ExitTest, ARefusedRequestBringsTheBarBackWithTheReason)
+{
+    shared.Exit_Option = "A";
+    platform.sessionEndError = "Access denied";
+    click(1);
+    EXPECT_EQ(platform.sessionEnds.size(), 1u);
+    EXPECT_FALSE(platform.ended);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].text.contains("restart the computer"));
+    EXPECT_TRUE(platform.messages[0].text.contains("Access denied"));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(app.forms.find("Form1"), bar);
+}
+
+TEST_F(ExitTest, AnExitSettingOtherThanABCMakesNoRequest)
+{
+    shared.Exit_Option = "c";
+    click(1);
+    EXPECT_TRUE(platform.sessionEnds.empty());
+    EXPECT_FALSE(platform.ended);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].text.contains("\"c\""));
+    EXPECT_TRUE(bar->isVisible()) << "the program never lingers without a window";
+}
+
+TEST_F(ExitTest, ADoubleClickOnTheTitlePanelQuitsWritingNothing)
+{
+    QTest::mouseDClick(bar->Panel3D1, Qt::LeftButton);
+    EXPECT_TRUE(platform.ended);
+    EXPECT_EQ(platform.exitCode, 0);
+    EXPECT_TRUE(platform.sessionEnds.empty());
+    EXPECT_FALSE(QFile::exists(app.settings.filePath()));
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include "DamagedFiles.h"
+
+#include "TestFiles.h"
+#include "platform/posix/icons/FileIcons.h"
+#include "platform/posix/icons/IconImage.h"
+#include "platform/posix/icons/IconResources.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrel::icons::test {
+
+QSize sizeOf(const QImage& image)
+{
+    return image.isNull() ? QSize() : image.size();
+}
+
+namespace {
+
+Outcome exercise(QByteArrayView file)
+{
+    Outcome outcome;
+    const QList<IconGroup> groups = iconGroups(file);
+    outcome.count = countIconsInData(file);
+    EXPECT_EQ(outcome.count, groups.size());
+    for (const IconGroup& group : groups) {
+        EXPECT_LE(group.images.size(), kMaxImagesPerGroup);
+        for (const QByteArrayView image : group.images) {
+            EXPECT_GE(image.data(), file.data());
+            EXPECT_LE(image.data() + image.size(), file.data() + file.size());
+            const QImage decoded = decodeIconImage(image);
+            if (!decoded.isNull()) {
+                EXPECT_LE(decoded.width(), kMaxImageSide);
+                EXPECT_LE(decoded.height(), kMaxImageSide);
+            }
+        }
+        const QImage drawn = drawingImage(group);
+        if (!drawn.isNull()) {
+            EXPECT_LE(drawn.width(), 32);
+            EXPECT_LE(drawn.height(), 32);
+            EXPECT_EQ(drawn.format(), QImage::Format_ARGB32_Premultiplied);
+        }
+        outcome.icons.append(sizeOf(drawn));
+    }
+    EXPECT_EQ(sizeOf(loadIconFromData(file, 0)), outcome.icons.value(0, QSize()));
+    return outcome;
+}
+
+} // namespace
+
+Outcome exerciseExact(QByteArrayView bytes)
+{
+    const ExactBuffer buffer(bytes);
+    return exercise(buffer.view());
+}
+
+QList<QByteArray> depthImages()
+{
+    return icoImages(readFile(fixturePath("depths.ico")));
+}
+
+BuiltPe handMadePe()
+{
+    const QList<QByteArray> images = depthImages();
+    PeSpec spec;
+    if (images.size() == 8)
+        spec.icons = {images[4], images[1], images[3]};
+    spec.groups = {{1, 2}, {3}, {2}};
+    return buildPe(spec);
+}
+
+BuiltNe handMadeNe(quint16 alignShift)
+{
+    const QList<QByteArray> images = depthImages();
+    NeSpec spec;
+    spec.alignShift = alignShift;
+    if (images.size() == 8)
+        spec.icons = {images[4], images[1]};
+    spec.groups = {{"MAIN", 0, {1, 2}}, {{}, 2, {2}}};
+    return buildNe(spec);
+}
+
+void decodeExact(QByteArrayView image)
+{
+    const ExactBuffer buffer(image);
+    const std::optional<ImageInfo> info = readImageInfo(buffer.view());
+    const QImage decoded = decodeIconImage(buffer.view());
+    if (!decoded.isNull()) {
+        ASSERT_TRUE(info);
+        EXPECT_EQ(decoded.size(), QSize(info->width, info->height));
+        EXPECT_EQ(decoded.format(), QImage::Format_ARGB32_Premultiplied);
+    }
+}
+
+} // namespace kestrel::icons::test
