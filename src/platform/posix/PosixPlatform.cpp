@@ -307,14 +307,14 @@ void PosixPlatform::requestSessionEnd(SessionEnd kind,
         done);
 }
 
-int PosixPlatform::iconCount(const QString&)
+int PosixPlatform::iconCount(const QString& file)
 {
-    return 0;
+    return icons::countIcons(file);
 }
 
-QImage PosixPlatform::extractIcon(const QString&, int)
+QImage PosixPlatform::extractIcon(const QString& file, int index)
 {
-    return {};
+    return icons::loadIcon(file, index);
 }
 
 } // namespace kestrel

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -142,36 +143,47 @@ QString execProgram(const QString& exec)
     return first < words.size() ? words[first] : QString();
 }
 
-int execMatch(const QString& execProgram, const QString& programPath)
+namespace {
+
+// A desktop entry that starts a program, with the program's file found once.
+struct Application
 {
-    if (execProgram.isEmpty() || programPath.isEmpty())
-        return 0;
-    const QFileInfo program(programPath);
-    const QString canonical = program.canonicalFilePath();
-    const auto sameFile = [&](const QString& path) {
-        const QFileInfo other(path);
-        return other.absoluteFilePath() == program.absoluteFilePath() ||
-               (!canonical.isEmpty() && other.canonicalFilePath() == canonical);
-    };
-    if (execProgram.contains(u'/')) {
-        if (QDir::isAbsolutePath(execProgram) && sameFile(execProgram))
-            return 2;
-    } else {
-        const QString resolved = QStandardPaths::findExecutable(execProgram);
-        if (!resolved.isEmpty() && sameFile(resolved))
-            return 2;
+    QString program;   // as Exec names it
+    QString absolute;  // the file it names: its path, or the bare name found through PATH
+    QString canonical; // that file with links resolved; empty when it does not exist
+    QString icon;
+};
+
+Application resolveApplication(const QString& program)
+{
+    Application app;
+    app.program = program;
+    if (program.contains(u'/')) {
+        if (QDir::isAbsolutePath(program))
+            app.absolute = QFileInfo(program).absoluteFilePath();
+    } else if (!program.isEmpty()) {
+        app.absolute = QStandardPaths::findExecutable(program);
     }
-    return QFileInfo(execProgram).fileName() == program.fileName() ? 1 : 0;
+    if (!app.absolute.isEmpty())
+        app.canonical = QFileInfo(app.absolute).canonicalFilePath();
+    return app;
 }
 
-QStringList desktopIconsFor(const QString& programPath)
+// 2 when the application starts the program file itself, 1 when only the file names agree.
+int matchRank(const Application& app, const QFileInfo& program)
 {
-    struct Match
-    {
-        int rank;
-        QString icon;
-    };
-    QList<Match> matches;
+    const QString canonical = program.canonicalFilePath();
+    if ((!app.absolute.isEmpty() && app.absolute == program.absoluteFilePath()) ||
+        (!canonical.isEmpty() && app.canonical == canonical))
+        return 2;
+    return QFileInfo(app.program).fileName() == program.fileName() ? 1 : 0;
+}
+
+// Every application entry of the XDG folders, earlier folders hiding later entries with the
+// same desktop-file ID, in a stable order.
+QList<Application> scanApplications()
+{
+    QList<Application> apps;
     QSet<QString> seenIds;
     int files = 0;
     const QStringList folders =
@@ -199,17 +211,56 @@ QStringList desktopIconsFor(const QString& programPath)
             const DesktopEntry entry = parseDesktopEntry(file.read(kMaxDesktopFileBytes));
             if (entry.hidden || entry.type != u"Application" || entry.icon.isEmpty())
                 continue;
-            const int rank = execMatch(execProgram(entry.exec), programPath);
-            if (rank > 0)
-                matches.append({rank, entry.icon});
+            Application app = resolveApplication(execProgram(entry.exec));
+            if (app.program.isEmpty())
+                continue;
+            app.icon = entry.icon;
+            apps.append(app);
         }
     }
-    std::stable_sort(matches.begin(), matches.end(),
-                     [](const Match& a, const Match& b) { return a.rank > b.rank; });
-    QStringList icons;
-    for (const Match& match : std::as_const(matches))
-        icons.append(match.icon);
-    return icons;
+    return apps;
+}
+
+// Loading the icons of all program buttons asks for many programs in a row: the folders
+// are read once for such a run instead of once per button.
+const QList<Application>& applications()
+{
+    static QList<Application> cache;
+    static QStringList cachedFolders;
+    static QElapsedTimer age;
+    const QStringList folders =
+        QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    if (!age.isValid() || age.elapsed() > 5000 || folders != cachedFolders) {
+        cache = scanApplications();
+        cachedFolders = folders;
+        age.start();
+    }
+    return cache;
+}
+
+} // namespace
+
+QStringList desktopIconsFor(const QString& programPath)
+{
+    if (programPath.isEmpty())
+        return {};
+    const QFileInfo program(programPath);
+    QStringList best, named;
+    for (const Application& app : applications()) {
+        const int rank = matchRank(app, program);
+        if (rank == 2)
+            best.append(app.icon);
+        else if (rank == 1)
+            named.append(app.icon);
+    }
+    return best + named;
+}
+
+int execMatch(const QString& execProgram, const QString& programPath)
+{
+    if (execProgram.isEmpty() || programPath.isEmpty())
+        return 0;
+    return matchRank(resolveApplication(execProgram), QFileInfo(programPath));
 }
 
 } // namespace kestrel::icons

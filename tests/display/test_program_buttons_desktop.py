@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Program buttons on a real desktop: the icons of their programs, and a click that starts
+the program in its folder with its parameters."""
+import os
+import subprocess
+import sys
+import unittest
+
+from desktop import Desktop
+
+KESTREL = None
+
+
+def program_button(bar_geometry, collapsed_height, slot):
+    """The inside of program button slot on the expanded bar, a few pixels in from its edges."""
+    x, y, w, _ = bar_geometry
+    sx = w * 1.0085 / 11115  # pixels per design twip across
+    sy = collapsed_height / 280  # and down: the bar is placed one caption high
+    index = slot + 20
+    left = round(525 * (index - 21) * sx)
+    width = round((555 if index in (21, 23) else 550) * sx)
+    return x + 1 + left + 4, y + 1 + round(260 * sy) + 4, width - 8, round(520 * sy) - 8
+
+
+class ProgramButtons(unittest.TestCase):
+    def setUp(self):
+        self.desk = Desktop(1024, 768).__enter__()
+        self.addCleanup(self.desk.__exit__, None, None, None)
+        self.tmp = self.desk.tmp
+
+    def make_ico(self, colour):
+        png = os.path.join(self.tmp, "icon.png")
+        ico = os.path.join(self.tmp, "tool.ico")
+        subprocess.run(["convert", "-size", "32x32", f"xc:{colour}", "PNG32:" + png], check=True)
+        subprocess.run(["icotool", "-c", "-o", ico, png], check=True)
+        return ico
+
+    def make_program(self, name, body, theme_colour=None):
+        folder = os.path.join(self.tmp, "My Tools")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, name)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\n" + body)
+        os.chmod(path, 0o755)
+        if theme_colour:
+            icons = os.path.join(self.desk.env["XDG_DATA_HOME"], "icons", "hicolor", "32x32",
+                                 "apps")
+            os.makedirs(icons, exist_ok=True)
+            subprocess.run(["convert", "-size", "32x32", f"xc:{theme_colour}",
+                            "PNG32:" + os.path.join(icons, name + ".png")], check=True)
+        return path
+
+    def colour_count(self, shot, rect, colour):
+        x, y, w, h = rect
+        out = subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "-format", "%c",
+                              "histogram:info:-"], capture_output=True, text=True).stdout
+        return sum(int(line.split(":")[0]) for line in out.splitlines()
+                   if colour.lower() in line.lower())
+
+    def test_buttons_show_their_programs_icons_and_start_them(self):
+        ico = self.make_ico("#FF0000")
+        themed = self.make_program("kestrel-probe-tool", "exit 0\n", theme_colour="#0000FF")
+        report = self.make_program(
+            "report", '{ pwd; for a in "$@"; do echo "$a"; done; } > ran.tmp; mv ran.tmp ran\n')
+        with open(os.path.join(self.desk.env["XDG_CONFIG_HOME"], "Kestrel.ini"), "w") as f:
+            f.write("[Program Icons]\n"
+                    f"Icon_1={ico}|1|RED|\n"
+                    f'Icon_2="{themed}"|1|THEMED|\n'
+                    f'Icon_3="{report}" -x "two words"|0|REPORT|\n')
+        self.desk.kestrel(KESTREL)
+        bar = self.desk.bar()
+        x, y, w, h = self.desk.geometry(bar)
+        self.desk.click(x + 1 + round(315 * w * 1.0085 / 11115) + 10, max(y, 0) + h // 2)
+        self.desk.wait(lambda: self.desk.geometry(bar)[3] > 2 * h, "the bar to expand")
+        geometry = self.desk.geometry(bar)
+        shot = os.path.join(self.tmp, "shot.png")
+        self.desk.run(["import", "-window", "root", shot], check=True)
+        self.assertGreater(self.colour_count(shot, program_button(geometry, h, 1), "#FF0000"), 200,
+                           "the .ico file's icon is on the first program button")
+        self.assertGreater(self.colour_count(shot, program_button(geometry, h, 2), "#0000FF"), 200,
+                           "the theme's icon of the Linux program is on the second")
+        self.assertEqual(self.colour_count(shot, program_button(geometry, h, 3), "#FF0000"), 0)
+
+        bx, by, bw, bh = program_button(geometry, h, 3)
+        self.desk.click(bx + bw // 2, by + bh // 2)
+        ran = os.path.join(os.path.dirname(report), "ran")
+        self.desk.wait(lambda: os.path.exists(ran), "the program to run")
+        with open(ran) as f:
+            self.assertEqual(f.read().splitlines(), [os.path.dirname(report), "-x", "two words"])
+        self.desk.wait(lambda: self.desk.geometry(bar)[3] == h, "the bar to collapse")
+
+
+if __name__ == "__main__":
+    KESTREL = sys.argv.pop(1)
+    unittest.main(verbosity=2)
