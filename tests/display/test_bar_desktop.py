@@ -78,7 +78,8 @@ class BarOnTheDesktop(unittest.TestCase):
         self.desk.run(["xdotool", "windowactivate", "--sync", str(message), "key", "Return"])
         self.assertEqual(second.wait(timeout=10), 1)
         self.assertIsNone(self.kestrel.poll(), "the first copy is untouched")
-        self.assertEqual(self.desk.docks(), [self.bar], "only one bar exists")
+        # A window search can come back empty while the second copy's windows are going.
+        self.desk.wait(lambda: self.desk.docks() == [self.bar], "only one bar to exist")
 
 
 if __name__ == "__main__":
