@@ -1,9 +1,13 @@
 #include "bar/util1.h"
 
+#include "bar/HelpTexts.h"
 #include "bar/Launch.h"
+#include "bar/TitlePanel.h"
 #include "foundation/App.h"
+#include "help/HelpViewer.h"
 #include "maintenance/Schedule.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/Keys.h"
 #include "platform/forms/ThreeD.h"
 
 #include <QGuiApplication>
@@ -49,6 +53,9 @@ Command3D* Form1::addButton(int index, double left, double top, double width, do
     if (top == 0)
         b->setBevelWidth(1);
     b->onClick = [this, index] { Command3D1_Click(index); };
+    b->onMouseMove = [this, index](int button, int shift, double x, double y) {
+        Command3D1_MouseMove(index, button, shift, x, y);
+    };
     Command3D1.add(index, b);
     return b;
 }
@@ -92,6 +99,9 @@ void Form1::createControls()
     Panel3D1->setCaption(QStringLiteral("Caption Kestrel"));
     Panel3D1->setTag(QStringLiteral("dispaly"));
     Panel3D1->onDblClick = [this] { Panel3D1_DblClick(); };
+    Panel3D1->onMouseMove = [this](int button, int shift, double x, double y) {
+        Panel3D1_MouseMove(button, shift, x, y);
+    };
 
     // The maintenance buttons lie over the title panel and show only when a job is due.
     b = addButton(8, 4410, 0, 540, 280, QStringLiteral("backup-a"), QStringLiteral("Backup set A"));
@@ -122,6 +132,12 @@ void Form1::createControls()
     Label1->setTransparent(true);
     Label1->setAutoSize(true);
     Label1->setCaption(QStringLiteral("% Free"));
+    Panel3D2->onMouseMove = [this](int button, int shift, double x, double y) {
+        Panel3D2_MouseMove(button, shift, x, y);
+    };
+    Label1->onMouseMove = [this](int button, int shift, double x, double y) {
+        Label1_MouseMove(button, shift, x, y);
+    };
 
     b = addButton(16, 9030, 0, 1275, 280, QString(), QStringLiteral("Clock"));
     b->setFont(makeFont(QStringLiteral("Arial"), 9.75, true));
@@ -145,8 +161,10 @@ void Form1::createControls()
     Picture1->setBackColor(rgb(192, 192, 192));
     Picture1->setBorder(false);
 
-    Timer3 = addTimer(QStringLiteral("Timer3"), 500, true);
+    Timer3 = addTimer(QStringLiteral("Timer3"), kTitleRefreshMs, true);
     Timer2 = addTimer(QStringLiteral("Timer2"), 1000, true);
+    Timer3->onTimer = [this] { Timer3_Timer(); };
+    Timer2->onTimer = [this] { Timer2_Timer(); };
 }
 
 void Form1::Form_Load()
@@ -256,6 +274,60 @@ void Form1::QuitProgram()
 {
     unload();
     m_app.platform.endProgram(0);
+}
+
+void Form1::Timer2_Timer()
+{
+    m_app.platform.yield();
+    if (const auto shown = m_gauge.reading(m_app.platform.freeResources())) {
+        Panel3D2->setFloodPercent(shown->floodPercent);
+        Label1->setCaption(shown->label);
+    }
+}
+
+void Form1::Timer3_Timer()
+{
+    Platform& platform = m_app.platform;
+    platform.yield();
+    const QString title = platform.windowText(topLevelWindow(platform, platform.activeWindow()));
+    platform.yield();
+    Panel3D1->setCaption(titlePanelCaption(title));
+    Timer3->setInterval(kTitleRefreshMs);
+}
+
+void Form1::ShowHelpText(const std::optional<QString>& text)
+{
+    Timer3->setEnabled(false);
+    Timer3->setInterval(kHelpTextMs);
+    Timer3->setEnabled(true);
+    if (text)
+        Panel3D1->setCaption(*text);
+}
+
+void Form1::Command3D1_MouseMove(int index, int, int, double, double)
+{
+    ShowHelpText(Command3D1HelpText(index, Height(), m_app.shared.ProgramTitle));
+}
+
+void Form1::Label1_MouseMove(int, int, double, double)
+{
+    ShowHelpText(helptext::Label1);
+}
+
+void Form1::Panel3D1_MouseMove(int, int, double, double)
+{
+    ShowHelpText(helptext::Panel3D1);
+}
+
+void Form1::Panel3D2_MouseMove(int, int, double, double)
+{
+    ShowHelpText(helptext::Panel3D2);
+}
+
+void Form1::Form_KeyDown(int keyCode, int)
+{
+    if (keyCode == KeyF1)
+        HelpViewer::showContents();
 }
 
 } // namespace kestrel

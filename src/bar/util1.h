@@ -1,8 +1,11 @@
 #pragma once
 
+#include "bar/Gauge.h"
 #include "platform/Platform.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
+
+#include <optional>
 
 namespace kestrel {
 
@@ -43,6 +46,15 @@ public:
     void Command3D1_Click(int index);
     void Panel3D1_DblClick();
 
+    // The title panel and the gauge.
+    void Command3D1_MouseMove(int index, int button, int shift, double x, double y);
+    void Label1_MouseMove(int button, int shift, double x, double y);
+    void Panel3D1_MouseMove(int button, int shift, double x, double y);
+    void Panel3D2_MouseMove(int button, int shift, double x, double y);
+    void Timer2_Timer();
+    void Timer3_Timer();
+    int LastFreeResources() const { return m_gauge.LastFreeResources(); }
+
     // Docking and expanding.
     void DockAtBottom();
     void DockAtTop();
@@ -58,6 +70,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_KeyDown(int keyCode, int shift) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -66,10 +79,13 @@ private:
                                 const QString& iconName, const QString& description);
     void applyDock();
     double screenHeightTwips() const;
+    // Puts up a help text (none leaves the caption) until three seconds after the last move.
+    void ShowHelpText(const std::optional<QString>& text);
 
     App& m_app;
     bool m_atBottom = false;
     bool m_docked = false;
+    ResourceGauge m_gauge;
 };
 
 } // namespace kestrel

@@ -131,3 +131,18 @@ class Desktop:
 
     def click(self, x, y):
         self.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
+
+    def write_settings(self, text):
+        """Writes the program's settings file, before the program starts."""
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "Kestrel.ini"), "w") as f:
+            f.write(text)
+
+    def active_window(self):
+        match = re.search(r"0x[0-9a-f]+", self.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"]))
+        return int(match.group(0), 16) if match else 0
+
+    def windows(self, wm_class="kestrel"):
+        """Viewable windows of the class other than docks: the program's windows beside the bar."""
+        return [w for w in self.search("--class", wm_class)
+                if self.is_viewable(w)
+                and "_NET_WM_WINDOW_TYPE_DOCK" not in (self.prop(w, "_NET_WM_WINDOW_TYPE") or "")]

@@ -207,6 +207,8 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
     }
     if (!c)
         return QWidget::eventFilter(watched, event);
+    if (isFromInnerControl(w, event))
+        return QWidget::eventFilter(watched, event);
 
     auto twipsOf = [this](const QPointF& p) {
         return std::pair<double, double>(p.x() * m_tppX, p.y() * m_tppY);
@@ -253,6 +255,28 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool Form::isFromInnerControl(QWidget* w, QEvent* event) const
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        break;
+    default:
+        return false;
+    }
+    // A mouse event that a control inside this one leaves unhandled is passed up to it; it
+    // belongs to the control under the pointer alone.
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    for (QWidget* inner = w->childAt(at); inner && inner != w; inner = inner->parentWidget()) {
+        for (Control* candidate : m_controls)
+            if (candidate->widget() == inner)
+                return true;
+    }
+    return false;
 }
 
 void Form::keyPressEvent(QKeyEvent* event)

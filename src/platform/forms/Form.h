@@ -126,6 +126,7 @@ private:
     void applyGeometry();
     void becomeActive();
     bool drawsOwnBorder() const;
+    bool isFromInnerControl(QWidget* w, QEvent* event) const;
 
     Platform& m_platform;
     QString m_tag;

@@ -1,5 +1,7 @@
 #include "platform/posix/PosixPlatform.h"
 
+#include "platform/posix/DesktopWindows.h"
+#include "platform/posix/MemInfo.h"
 #include "platform/posix/X11Desktop.h"
 #include "platform/posix/icons/FileIcons.h"
 
@@ -18,11 +20,12 @@
 #include <QStyle>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <unistd.h>
 
 namespace kestrel {
 
-PosixPlatform::PosixPlatform() = default;
+PosixPlatform::PosixPlatform() : m_windows(std::make_unique<DesktopWindows>()) {}
 PosixPlatform::~PosixPlatform() = default;
 
 QString PosixPlatform::profileDirectory() const
@@ -196,22 +199,23 @@ QDateTime PosixPlatform::now() const
 
 WindowHandle PosixPlatform::activeWindow()
 {
-    return 0;
+    return m_windows->activeWindow();
 }
 
-WindowHandle PosixPlatform::parentWindow(WindowHandle)
+WindowHandle PosixPlatform::parentWindow(WindowHandle window)
 {
-    return 0;
+    return m_windows->parentWindow(window);
 }
 
-QString PosixPlatform::windowText(WindowHandle)
+QString PosixPlatform::windowText(WindowHandle window)
 {
-    return {};
+    return m_windows->windowText(window);
 }
 
 int PosixPlatform::freeResources()
 {
-    return 0;
+    // Without the figure the gauge shows 0, which leaves it at its design state.
+    return std::max(0, readFreeMemoryPercent());
 }
 
 QString PosixPlatform::findExecutable(const QString& name) const

@@ -7,6 +7,7 @@
 
 namespace kestrel {
 
+class DesktopWindows;
 class X11Desktop;
 
 // The platform on a Linux desktop: XDG folders, a per-user lock, Qt's style metrics and
@@ -59,6 +60,7 @@ private:
 
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<X11Desktop> m_x11;
+    std::unique_ptr<DesktopWindows> m_windows;
     bool m_x11Probed = false;
     bool m_ended = false;
     int m_exitCode = 0;

@@ -1,0 +1,72 @@
+#include "platform/posix/MemInfo.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
+namespace kestrel {
+
+namespace {
+
+// The number of kilobytes on the line that starts with key ("MemTotal:"), if there is one.
+std::optional<unsigned long long> field(std::string_view text, std::string_view key)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        if (line.starts_with(key)) {
+            line.remove_prefix(key.size());
+            const std::size_t digits = line.find_first_not_of(' ');
+            if (digits == std::string_view::npos)
+                return std::nullopt;
+            unsigned long long value = 0;
+            const char* first = line.data() + digits;
+            const auto [ptr, ec] = std::from_chars(first, line.data() + line.size(), value);
+            if (ec != std::errc() || ptr == first)
+                return std::nullopt;
+            return value;
+        }
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int freeMemoryPercent(std::string_view meminfo)
+{
+    const auto total = field(meminfo, "MemTotal:");
+    if (!total || *total == 0)
+        return -1;
+    auto available = field(meminfo, "MemAvailable:");
+    if (!available)
+        available = field(meminfo, "MemFree:");
+    if (!available)
+        return -1;
+    const unsigned long long free = std::min(*available, *total);
+    return static_cast<int>((free * 100 + *total / 2) / *total);
+}
+
+int readFreeMemoryPercent(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    // The three lines needed come first in the file.
+    char buffer[512];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (n <= 0)
+        return -1;
+    std::string_view text(buffer, static_cast<std::size_t>(n));
+    // A line cut by the end of the buffer is not read as a whole number.
+    if (static_cast<std::size_t>(n) == sizeof buffer)
+        text = text.substr(0, text.rfind('\n') + 1);
+    return freeMemoryPercent(text);
+}
+
+} // namespace kestrel

@@ -1,0 +1,53 @@
+#include "Windows.h"
+#include "platform/posix/PosixPlatform.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace kestrel;
+
+namespace {
+
+// Without an X server (the tests run offscreen) the program's own windows are answered by Qt.
+class OwnWindows : public ::testing::Test
+{
+protected:
+    PosixPlatform platform;
+    void TearDown() override { test::destroyAllWindows(); }
+};
+
+TEST_F(OwnWindows, TheActiveWindowItsOwnerAndTheirTitlesComeFromQt)
+{
+    auto* main = new QWidget;
+    main->setWindowTitle(QStringLiteral("Main window"));
+    main->show();
+    auto* dialog = new QDialog(main);
+    dialog->setWindowTitle(QStringLiteral("Open File"));
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+
+    const WindowHandle active = platform.activeWindow();
+    EXPECT_EQ(active, dialog->internalWinId());
+    EXPECT_EQ(platform.windowText(active), "Open File");
+    const WindowHandle owner = platform.parentWindow(active);
+    EXPECT_EQ(owner, main->internalWinId());
+    EXPECT_EQ(platform.windowText(owner), "Main window");
+    EXPECT_EQ(platform.parentWindow(owner), 0u);
+}
+
+TEST_F(OwnWindows, UnknownWindowsHaveNoTitleAndNoOwner)
+{
+    auto* untitled = new QWidget;
+    untitled->show();
+    EXPECT_EQ(platform.windowText(untitled->internalWinId()), "");
+    EXPECT_EQ(platform.windowText(0), "");
+    EXPECT_EQ(platform.windowText(0x7fff1234), "");
+    EXPECT_EQ(platform.parentWindow(0x7fff1234), 0u);
+    EXPECT_EQ(platform.parentWindow(0), 0u);
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#include "platform/posix/MemInfo.h"
+
+#include <QTemporaryFile>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace kestrel;
+
+namespace {
+
+struct MemInfoCase
+{
+    const char* name;
+    const char* text;
+    int percent;
+};
+
+TEST(MemInfo, FreeShareOfTheTotal)
+{
+    const MemInfoCase cases[] = {
+        {"available over total", "MemTotal:  1000 kB\nMemFree:  100 kB\nMemAvailable:  730 kB\n",
+         73},
+        {"rounded to the nearest whole", "MemTotal: 1000 kB\nMemAvailable: 735 kB\n", 74},
+        {"just under a half rounds down", "MemTotal: 1000 kB\nMemAvailable: 4 kB\n", 0},
+        {"all free", "MemTotal: 24680648 kB\nMemAvailable: 24680648 kB\n", 100},
+        {"more available than total is all", "MemTotal: 10 kB\nMemAvailable: 20 kB\n", 100},
+        {"older kernels: free memory", "MemTotal: 200 kB\nMemFree: 50 kB\nBuffers: 1 kB\n", 25},
+        {"large figures do not overflow", "MemTotal: 17179869184 kB\nMemAvailable: 8589934592 kB\n",
+         50},
+        {"a key is matched as a whole", "MemTotal: 100 kB\nMemAvailableX: 1 kB\nMemFree: 60 kB\n",
+         60},
+        {"no total", "MemFree: 50 kB\nMemAvailable: 50 kB\n", -1},
+        {"a total of 0", "MemTotal: 0 kB\nMemAvailable: 0 kB\n", -1},
+        {"no number", "MemTotal: kB\nMemAvailable: 5 kB\n", -1},
+        {"nothing free given", "MemTotal: 100 kB\n", -1},
+        {"empty", "", -1},
+    };
+    for (const MemInfoCase& c : cases)
+        EXPECT_EQ(freeMemoryPercent(c.text), c.percent) << c.name;
+}
+
+TEST(MemInfo, ReadsTheFileAndReportsAMissingOne)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    // Padding pushes a line past the end of the first read; the lines needed come first.
+    file.write("MemTotal: 4000 kB\nMemFree: 1000 kB\nMemAvailable: 3000 kB\n");
+    file.write(std::string(2000, ' ').c_str());
+    file.write("\nCached: 12 kB\n");
+    file.close();
+    EXPECT_EQ(readFreeMemoryPercent(file.fileName().toLocal8Bit().constData()), 75);
+    EXPECT_EQ(readFreeMemoryPercent("/nonexistent/meminfo"), -1);
+
+    const int real = readFreeMemoryPercent();
+    EXPECT_GE(real, 0);
+    EXPECT_LE(real, 100);
+}
+
+} // namespace
