@@ -1,5 +1,6 @@
 #include "bar/BarStartup.h"
 
+#include "bar/ClockLoop.h"
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "programs/ProgramIcons.h"
@@ -10,13 +11,13 @@ StartupSteps barStartupSteps(App& app)
 {
     StartupSteps steps;
     steps.createBar = [&app] { return app.forms.load<Form1>(app); };
-    // The popup menu and the clock join the sequence here as they are built.
+    // The popup menu joins the sequence here when it is built.
     steps.loadProgramIcons = [&app] {
         if (auto* bar = static_cast<Form1*>(app.forms.find(QString::fromLatin1(Form1::kFormName))))
             LoadProgramIcons(app, *bar);
     };
     steps.createMenu = [] {};
-    steps.clockLoop = [] {};
+    steps.clockLoop = [&app] { StartClockLoop(app); };
     return steps;
 }
 

@@ -1,5 +1,6 @@
 #include "bar/util1.h"
 
+#include "bar/ClockLoop.h"
 #include "bar/HelpTexts.h"
 #include "bar/Launch.h"
 #include "bar/TitlePanel.h"
@@ -209,6 +210,9 @@ void Form1::Command3D1_Click(int index)
         break;
     case 11:
         DockAtBottom();
+        break;
+    case 16:
+        AdvanceClockMode(m_app, *this);
         break;
     case 17:
         DockAtTop();

@@ -1,0 +1,60 @@
+#include "bar/ClockLoop.h"
+
+#include "bar/Clock.h"
+#include "bar/alarm.h"
+#include "bar/util1.h"
+#include "foundation/App.h"
+#include "platform/Platform.h"
+#include "platform/forms/ThreeD.h"
+
+namespace kestrel {
+
+ClockLoop::ClockLoop(App& app, Form1& bar) : QObject(&bar), m_app(app), m_bar(bar)
+{
+    m_next.setSingleShot(true);
+    m_next.setTimerType(Qt::PreciseTimer);
+    connect(&m_next, &QTimer::timeout, this, &ClockLoop::pass);
+}
+
+void ClockLoop::pass()
+{
+    if (m_bar.isUnloaded())
+        return;
+    Shared& shared = m_app.shared;
+    const QDateTime now = m_app.platform.now();
+    shared.TimeDisplay = effectiveClockMode(shared.TimeDisplay);
+    m_bar.Command3D1(16)->setCaption(clockText(shared.TimeDisplay, now));
+    CheckAlarm(now);
+    shared.AlarmQuietUntil = quietAfterPass(shared.AlarmQuietUntil, now.time());
+    // Planned from a fresh reading: opening the alarm window takes a moment.
+    m_next.start(msUntilNextPass(shared.TimeDisplay, m_app.platform.now()));
+}
+
+void ClockLoop::CheckAlarm(const QDateTime& now)
+{
+    if (!alarmDue(m_app.shared.AlarmAt, m_app.shared.AlarmQuietUntil, now.time()))
+        return;
+    // An alarm window that is open already is only shown again: it is not raised or given
+    // the focus on every pass of the alarm minute.
+    if (forms::Form* open = m_app.forms.find(QString::fromLatin1(Form6::kFormName)))
+        open->show();
+    else
+        m_app.forms.load<Form6>(m_app)->showModeless();
+}
+
+void StartClockLoop(App& app)
+{
+    auto* bar = static_cast<Form1*>(app.forms.find(QString::fromLatin1(Form1::kFormName)));
+    if (!bar)
+        return;
+    (new ClockLoop(app, *bar))->pass();
+}
+
+void AdvanceClockMode(App& app, Form1& bar)
+{
+    app.shared.TimeDisplay = nextClockMode(app.shared.TimeDisplay);
+    if (auto* loop = bar.findChild<ClockLoop*>(QString(), Qt::FindDirectChildrenOnly))
+        loop->pass();
+}
+
+} // namespace kestrel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+class QDateTime;
+
+namespace kestrel {
+
+struct App;
+class Form1;
+
+// The bar's clock: each pass sets the clock caption, runs the alarm check and the quiet-time
+// reset, then waits for the next pass. Passes are timed to the clock from the platform: just
+// after each second with the seconds display, otherwise each quarter of a minute, so the
+// program sleeps in between. It lives as long as the bar.
+class ClockLoop : public QObject
+{
+    Q_OBJECT
+public:
+    ClockLoop(App& app, Form1& bar);
+
+    // One pass at the platform's current time; the next one is planned from it.
+    void pass();
+    // Milliseconds the planned next pass was set to wait, or -1 when none is planned.
+    int nextPassIn() const { return m_next.isActive() ? m_next.interval() : -1; }
+
+private:
+    void CheckAlarm(const QDateTime& now);
+
+    App& m_app;
+    Form1& m_bar;
+    QTimer m_next;
+};
+
+// The last step of the start-up: starts the clock of the bar.
+void StartClockLoop(App& app);
+
+// A click on the clock: the next mode, shown at once.
+void AdvanceClockMode(App& app, Form1& bar);
+
+} // namespace kestrel

@@ -1,0 +1,84 @@
+#include "bar/alarm.h"
+
+#include "bar/Clock.h"
+#include "foundation/App.h"
+#include "foundation/Placement.h"
+#include "platform/Platform.h"
+#include "platform/forms/Controls.h"
+
+#include <QCloseEvent>
+
+namespace kestrel {
+
+using namespace forms;
+
+namespace {
+
+constexpr double kButtonMargin = 105;
+
+} // namespace
+
+Form6::Form6(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_app(app)
+{
+    setWindowStyle(BorderStyle::Sizable, true);
+    setCaption(QString());
+    setBackColor(rgb(192, 192, 192));
+    setTag(QStringLiteral("alarm for"));
+    Move(3615, 3990, 4350, 1875);
+
+    Image1 = add<Image>(QStringLiteral("Image1"), -1, {105, 0, 1590, 1380});
+    Image1->setPicture(QImage(QStringLiteral(":/icons/alarm.xpm")));
+    Image1->setStretch(true);
+
+    Label1 = add<Label>(QStringLiteral("Label1"), -1, {1890, 210, 2325, 960});
+    Label1->setFont(makeFont(QStringLiteral("MS Sans Serif"), 13.5, true));
+    Label1->setWordWrap(true);
+    Label1->setTransparent(true);
+    Label1->setTag(QStringLiteral("tiem display"));
+
+    const struct
+    {
+        double left;
+        const char* caption;
+        const char* tag;
+    } buttons[] = {{945, "Thanks...", "thanks I am awake "},
+                   {2205, "Snooze...", "snooze for 5 min"}};
+    for (int i = 0; i < 2; ++i) {
+        auto* b =
+            add<CommandButton>(QStringLiteral("Command1"), i, {buttons[i].left, 1470, 1275, 330});
+        b->setCaption(QString::fromLatin1(buttons[i].caption));
+        b->setTag(QString::fromLatin1(buttons[i].tag));
+        b->onClick = [this, i] { Command1_Click(i); };
+        Command1.add(i, b);
+    }
+}
+
+void Form6::Form_Load()
+{
+    // The design height leaves no room for the buttons below a caption bar: the window grows
+    // until its client area holds them with a small margin.
+    const double needed = Command1(0)->Top() + Command1(0)->Height() + kButtonMargin;
+    if (ScaleHeight() < needed)
+        setHeight(Height() + needed - ScaleHeight());
+    PlaceForm(m_app, *this);
+    Label1->setCaption(alarmText(m_app.platform.now().time()));
+    MakeTopmost(m_app, *this);
+    m_app.platform.beep();
+}
+
+void Form6::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+void Form6::Command1_Click(int index)
+{
+    const std::int16_t later = fiveMinutesAfter(m_app.platform.now());
+    if (index == 0)
+        m_app.shared.AlarmQuietUntil = later;
+    else
+        m_app.shared.AlarmAt = later;
+    unload();
+}
+
+} // namespace kestrel
