@@ -38,6 +38,12 @@ class Desktop:
             path = os.path.join(self.tmp, sub)
             os.makedirs(path, mode=0o700, exist_ok=True)
             self.env[name] = path
+        # One session bus for everything on this desktop, ended with it: Qt programs without
+        # a bus would start their own that outlive them.
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, text=True, env=self.env)
+        self.procs.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         self.procs.append(self.spawn(["openbox"]))
         self.wait(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), "openbox to start")
@@ -66,8 +72,7 @@ class Desktop:
         return r.stdout
 
     def kestrel(self, program):
-        # Its own session bus, so Qt never starts a stray bus that outlives the test.
-        return self.spawn(["dbus-run-session", "--", program])
+        return self.spawn([program])
 
     @staticmethod
     def wait(predicate, what, timeout=10.0):

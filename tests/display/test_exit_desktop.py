@@ -44,7 +44,7 @@ class ExitButton(unittest.TestCase):
         env.pop("XDG_SESSION_ID", None)
         if session_id:
             env["XDG_SESSION_ID"] = session_id
-        proc = subprocess.Popen(["dbus-run-session", "--", KESTREL], env=env,
+        proc = subprocess.Popen([KESTREL], env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.desk.procs.append(proc)
         return proc, self.desk.bar()

@@ -66,11 +66,6 @@ class TitlePanelOnTheDesktop(unittest.TestCase):
         self.desk = Desktop(1024, 768).__enter__()
         self.addCleanup(self.desk.__exit__, None, None, None)
         self.desk.env["LANG"] = "C.UTF-8"
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               env=self.desk.env, stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, text=True)
-        self.desk.procs.append(bus)
-        self.desk.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         self.a11y = Accessibility(self.desk.env["DBUS_SESSION_BUS_ADDRESS"])
 
         env = dict(self.desk.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
