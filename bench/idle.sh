@@ -28,7 +28,7 @@ eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
         { read -r a; read -r p; echo "export DBUS_SESSION_BUS_ADDRESS='$a'; bus=$p"; })"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" && chmod 700 "$XDG_RUNTIME_DIR"
-printf '[Startup]\nTime_Display=3\n' >"$XDG_CONFIG_HOME/Kestrel.ini"
+printf '[Startup]\nTime_Display=%s\n' "${CLOCK_MODE:-3}" >"$XDG_CONFIG_HOME/Kestrel.ini"
 sleep 0.5
 
 read -r ms pid < <("$work/mapwait" "$kestrel")

@@ -74,6 +74,12 @@ int msUntilNextPass(std::int16_t mode, const QDateTime& now)
     return kQuarterMinuteMs - intoQuarter + kPassMarginMs;
 }
 
+int msUntilBeat(const QDateTime& now, int period)
+{
+    const int into = (now.time().msec() - kPassMarginMs + period) % period;
+    return period - into;
+}
+
 std::optional<int> minuteOfDay(std::int16_t hhmm)
 {
     if (hhmm == kMidnightHhmm)

@@ -28,6 +28,11 @@ QString clockText(std::int16_t mode, const QDateTime& now);
 // at once and the alarm is checked four times a minute.
 int msUntilNextPass(std::int16_t mode, const QDateTime& now);
 
+// How long until the clock's beat in a rhythm of period milliseconds (500 or 1000): the
+// instants just after each full second, and halfway between them for 500. Timers that tick
+// on the beat wake the program together with the clock. Always more than 0.
+int msUntilBeat(const QDateTime& now, int period);
+
 // Alarm times are hour * 100 + minute on the 24-hour clock. 0 means "no alarm" (or "not
 // silenced"), so a time that falls on midnight is written 2400.
 inline constexpr std::int16_t kMidnightHhmm = 2400;

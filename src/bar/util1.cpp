@@ -1,5 +1,6 @@
 #include "bar/util1.h"
 
+#include "bar/Clock.h"
 #include "bar/ClockLoop.h"
 #include "bar/HelpTexts.h"
 #include "bar/Launch.h"
@@ -166,6 +167,10 @@ void Form1::createControls()
     Timer2 = addTimer(QStringLiteral("Timer2"), 1000, true);
     Timer3->onTimer = [this] { Timer3_Timer(); };
     Timer2->onTimer = [this] { Timer2_Timer(); };
+    // Both tick on the clock's beat, so that the idle bar wakes twice a second, not four times.
+    const QDateTime now = m_app.platform.now();
+    Timer3->restartIn(msUntilBeat(now, kTitleRefreshMs));
+    Timer2->restartIn(msUntilBeat(now, 1000));
 }
 
 void Form1::Form_Load()
@@ -296,7 +301,11 @@ void Form1::Timer3_Timer()
     const QString title = platform.windowText(topLevelWindow(platform, platform.activeWindow()));
     platform.yield();
     Panel3D1->setCaption(titlePanelCaption(title));
-    Timer3->setInterval(kTitleRefreshMs);
+    if (Timer3->Interval() != kTitleRefreshMs) {
+        Timer3->setInterval(kTitleRefreshMs);
+        // Back from a help text: the title refresh falls into the clock's beat again.
+        Timer3->restartIn(msUntilBeat(platform.now(), kTitleRefreshMs));
+    }
 }
 
 void Form1::ShowHelpText(const std::optional<QString>& text)

@@ -1,5 +1,7 @@
 #include "help/HelpViewer.h"
 
+#include <QApplication>
+
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -33,8 +35,6 @@ QString helpFolder()
 }
 
 const QString HelpUrlBase = QStringLiteral("qrc:/help/");
-
-QPointer<HelpViewer> s_viewer;
 
 // A text browser that only ever shows pages of the help document, whatever asks it to
 // (history, links, a direct setSource).
@@ -71,9 +71,9 @@ template <typename W> W* named(W* widget, const char* objectName, const QString&
 
 HelpViewer* HelpViewer::showContents()
 {
-    if (!s_viewer)
-        s_viewer = new HelpViewer;
-    HelpViewer* v = s_viewer;
+    HelpViewer* v = instance();
+    if (!v)
+        v = new HelpViewer;
     v->m_tabs->setCurrentIndex(0);
     v->home();
     if (v->isMinimized())
@@ -87,7 +87,12 @@ HelpViewer* HelpViewer::showContents()
 
 HelpViewer* HelpViewer::instance()
 {
-    return s_viewer;
+    // The one help window is found among the program's windows. A closed one is on its way
+    // out (closing destroys it) and does not count.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* viewer = qobject_cast<HelpViewer*>(w); viewer && viewer->isVisible())
+            return viewer;
+    return nullptr;
 }
 
 HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), m_index(helpFolder())

@@ -211,10 +211,12 @@ TEST_P(AlarmScenarios, RingAcknowledgeAndSnooze)
         EXPECT_EQ(alarm() != nullptr, step.showing) << "step " << stepNo;
         EXPECT_EQ(alarmsShowing(), step.showing ? 1 : 0) << "step " << stepNo;
         EXPECT_EQ(platform.beeps, step.created) << "step " << stepNo;
-        if (step.alarmAt >= 0)
+        if (step.alarmAt >= 0) {
             EXPECT_EQ(shared.AlarmAt, step.alarmAt) << "step " << stepNo;
-        if (step.quiet >= 0)
+        }
+        if (step.quiet >= 0) {
             EXPECT_EQ(shared.AlarmQuietUntil, step.quiet) << "step " << stepNo;
+        }
     }
 }
 

@@ -115,6 +115,19 @@ class TitlePanelOnTheDesktop(unittest.TestCase):
         self.assertLessEqual(abs(int(label.group(1)) - free_memory_percent()), 3,
                              "the gauge shows the free share of memory")
 
+    def test_the_panel_follows_the_title_of_the_active_window_as_it_changes(self):
+        term = self.desk.xterm("Before the change")
+        self.activate(term)
+        self.panel_reads("Before the change", within=1.0)
+        self.desk.run(["xdotool", "set_window", "--name", "After the change", str(term)],
+                      check=True)
+        self.panel_reads("After the change", within=1.0)
+        other = self.desk.xterm("Another terminal")
+        self.activate(other)
+        self.panel_reads("Another terminal", within=1.0)
+        self.activate(term)
+        self.panel_reads("After the change", within=1.0)
+
     def test_clicking_the_bar_makes_it_active_and_f1_opens_the_help(self):
         term = self.desk.xterm("A terminal")
         self.activate(term)

@@ -264,16 +264,35 @@ void Line::paintEvent(QPaintEvent*)
 
 Timer::Timer(QObject* parent) : QObject(parent), Control(Kind::Timer)
 {
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (onTimer)
-            onTimer();
-    });
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &Timer::tick);
+}
+
+void Timer::tick()
+{
+    if (m_firstTickShortened) {
+        m_firstTickShortened = false;
+        m_timer.start(m_interval);
+    }
+    if (onTimer)
+        onTimer();
 }
 
 void Timer::setInterval(int ms)
 {
+    // The same interval again changes nothing: the ticks keep their rhythm.
+    if (std::max(0, ms) == m_interval)
+        return;
     m_interval = std::max(0, ms);
     sync();
+}
+
+void Timer::restartIn(int firstTickMs)
+{
+    if (!m_enabled || m_interval <= 0)
+        return;
+    m_firstTickShortened = true;
+    m_timer.start(std::max(0, firstTickMs));
 }
 
 void Timer::setEnabled(bool enabled)
@@ -286,6 +305,7 @@ void Timer::setEnabled(bool enabled)
 
 void Timer::sync()
 {
+    m_firstTickShortened = false;
     if (m_enabled && m_interval > 0)
         m_timer.start(m_interval);
     else

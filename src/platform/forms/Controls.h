@@ -182,14 +182,19 @@ public:
     bool Enabled() const override { return m_enabled; }
     void setEnabled(bool enabled) override;
     bool isRunning() const { return m_timer.isActive(); }
+    // Lets the next tick come after firstTickMs instead of a whole interval, so that timers
+    // can share their wake-ups; the ticks after it follow every Interval.
+    void restartIn(int firstTickMs);
 
     std::function<void()> onTimer;
 
 private:
     void sync();
+    void tick();
     QTimer m_timer;
     int m_interval = 0;
     bool m_enabled = true;
+    bool m_firstTickShortened = false;
 };
 
 } // namespace kestrel::forms

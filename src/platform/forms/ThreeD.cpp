@@ -31,7 +31,12 @@ QRect drawBevel(QPainter& painter, const QRect& r, Bevel bevel, int width)
     return b;
 }
 
-Panel3D::Panel3D(QWidget* parent) : QWidget(parent), Control(Kind::Panel3D) {}
+// Both 3-D controls paint every pixel they cover, so what lies below them is never painted
+// first; the bar repaints its clock every second.
+Panel3D::Panel3D(QWidget* parent) : QWidget(parent), Control(Kind::Panel3D)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void Panel3D::setCaption(const QString& caption)
 {
@@ -123,6 +128,7 @@ void Panel3D::paintEvent(QPaintEvent*)
 Command3D::Command3D(QWidget* parent) : QAbstractButton(parent), Control(Kind::Command3D)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void Command3D::setCaption(const QString& caption)

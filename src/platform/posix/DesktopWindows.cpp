@@ -1,12 +1,17 @@
 #include "platform/posix/DesktopWindows.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
 #include <xcb/xcb.h>
 
 namespace kestrel {
@@ -35,8 +40,21 @@ QWidget* ownWindow(WindowHandle window)
 
 } // namespace
 
-struct DesktopWindows::X11
+// What is known of a window of another program. The title panel asks for the same few
+// windows twice a second; they are read once and then watched, and the window's property
+// and destruction events say when to read them again.
+struct KnownWindow
 {
+    std::optional<xcb_window_t> transientFor;
+    std::optional<QString> title;
+    std::optional<bool> alive;
+    uint32_t watched = 0; // the event mask selected on it
+};
+
+struct DesktopWindows::X11 : QAbstractNativeEventFilter
+{
+    ~X11() override { qApp->removeNativeEventFilter(this); }
+
     xcb_connection_t* connection = nullptr;
     Display* display = nullptr;
     xcb_window_t root = 0;
@@ -44,6 +62,73 @@ struct DesktopWindows::X11
     xcb_atom_t netWmName = XCB_ATOM_NONE;
     xcb_atom_t utf8String = XCB_ATOM_NONE;
     xcb_atom_t compoundText = XCB_ATOM_NONE;
+
+    std::optional<xcb_window_t> active;
+    std::unordered_map<xcb_window_t, KnownWindow> known;
+    // Everything is read afresh now and then, should an event ever be missed.
+    QElapsedTimer age;
+    static constexpr qint64 kForgetAfterMs = 30000;
+    static constexpr std::size_t kMaxKnown = 256;
+
+    void forgetIfOld()
+    {
+        if (age.isValid() && age.elapsed() < kForgetAfterMs && known.size() < kMaxKnown)
+            return;
+        active.reset();
+        for (auto& [window, info] : known)
+            info = KnownWindow{{}, {}, {}, info.watched};
+        if (known.size() >= kMaxKnown)
+            known.clear();
+        age.start();
+    }
+
+    KnownWindow& watch(xcb_window_t window, uint32_t mask)
+    {
+        KnownWindow& info = known[window];
+        if ((info.watched & mask) != mask) {
+            info.watched |= mask;
+            // A window that has gone answers with an error, taken here rather than by Qt.
+            std::free(xcb_request_check(connection,
+                                        xcb_change_window_attributes_checked(
+                                            connection, window, XCB_CW_EVENT_MASK, &info.watched)));
+        }
+        return info;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (e->window == root) {
+                if (e->atom == activeWindow)
+                    active.reset();
+                break;
+            }
+            auto it = known.find(e->window);
+            if (it == known.end())
+                break;
+            if (e->atom == XCB_ATOM_WM_NAME || e->atom == netWmName)
+                it->second.title.reset();
+            else if (e->atom == XCB_ATOM_WM_TRANSIENT_FOR)
+                it->second.transientFor.reset();
+            break;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+            auto it = known.find(e->window);
+            if (it != known.end())
+                it->second.alive = false;
+            break;
+        }
+        default:
+            break;
+        }
+        return false; // Qt handles its own windows' events as ever
+    }
 
     PropertyReply property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
                            uint32_t longs) const
@@ -135,14 +220,28 @@ DesktopWindows::X11* DesktopWindows::x11()
         *atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
     }
+    // Changes of the active window arrive as property events of the root window.
+    auto* attributes = xcb_get_window_attributes_reply(
+        x->connection, xcb_get_window_attributes(x->connection, x->root), nullptr);
+    if (attributes && !(attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+        const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(x->connection, x->root, XCB_CW_EVENT_MASK, &mask);
+    }
+    std::free(attributes);
+    qApp->installNativeEventFilter(x.get());
+    x->age.start();
     m_x11 = std::move(x);
     return m_x11.get();
 }
 
 WindowHandle DesktopWindows::activeWindow()
 {
-    if (X11* x = x11())
-        return x->windowProperty(x->root, x->activeWindow);
+    if (X11* x = x11()) {
+        x->forgetIfOld();
+        if (!x->active)
+            x->active = x->windowProperty(x->root, x->activeWindow);
+        return *x->active;
+    }
     const QWidget* active = QApplication::activeWindow();
     return active ? active->internalWinId() : 0;
 }
@@ -151,18 +250,32 @@ WindowHandle DesktopWindows::parentWindow(WindowHandle window)
 {
     if (!window)
         return 0;
-    if (X11* x = x11()) {
-        const auto w = static_cast<xcb_window_t>(window);
-        const xcb_window_t parent = x->windowProperty(w, XCB_ATOM_WM_TRANSIENT_FOR);
-        // Transient for the root means transient for the whole group: the window is then
-        // its own top level. An owner that has gone leaves the window at the top as well.
-        if (!parent || parent == w || parent == x->root || !x->exists(parent))
-            return 0;
-        return parent;
+    if (const QWidget* own = ownWindow(window)) {
+        const QWindow* owner =
+            own->windowHandle() ? own->windowHandle()->transientParent() : nullptr;
+        if (!owner && own->parentWidget())
+            owner = own->parentWidget()->window()->windowHandle();
+        return owner ? owner->winId() : 0;
     }
-    const QWidget* own = ownWindow(window);
-    const QWidget* owner = own && own->parentWidget() ? own->parentWidget()->window() : nullptr;
-    return owner ? owner->internalWinId() : 0;
+    X11* x = x11();
+    if (!x)
+        return 0;
+    const auto w = static_cast<xcb_window_t>(window);
+    KnownWindow& info = x->watch(w, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    if (!info.transientFor)
+        info.transientFor = x->windowProperty(w, XCB_ATOM_WM_TRANSIENT_FOR);
+    const xcb_window_t parent = *info.transientFor;
+    // Transient for the root means transient for the whole group: the window is then its own
+    // top level. An owner that has gone leaves the window at the top as well.
+    if (!parent || parent == w || parent == x->root)
+        return 0;
+    if (ownWindow(parent))
+        return parent;
+    KnownWindow& owner =
+        x->watch(parent, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    if (!owner.alive)
+        owner.alive = x->exists(parent);
+    return *owner.alive ? parent : 0;
 }
 
 QString DesktopWindows::windowText(WindowHandle window)
@@ -173,12 +286,19 @@ QString DesktopWindows::windowText(WindowHandle window)
     if (!x || !window)
         return {};
     const auto w = static_cast<xcb_window_t>(window);
-    if (const PropertyReply name = x->property(w, x->netWmName, x->utf8String, kTitleLongs))
-        return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.get())),
-                                 xcb_get_property_value_length(name.get()));
-    if (const PropertyReply name = x->property(w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, kTitleLongs))
-        return x->text(name.get());
-    return {};
+    KnownWindow& info = x->watch(w, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    if (!info.title) {
+        if (const PropertyReply name = x->property(w, x->netWmName, x->utf8String, kTitleLongs))
+            info.title =
+                QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.get())),
+                                  xcb_get_property_value_length(name.get()));
+        else if (const PropertyReply name =
+                     x->property(w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, kTitleLongs))
+            info.title = x->text(name.get());
+        else
+            info.title = QString();
+    }
+    return *info.title;
 }
 
 } // namespace kestrel
