@@ -103,4 +103,21 @@ TEST(ClockTest, TheDateFollowsTheLocale)
     EXPECT_TRUE(german.endsWith(" 07")) << german.toStdString();
 }
 
+TEST(ClockBeat, TimersWaitForTheInstantsJustAfterEachSecondAndHalfSecond)
+{
+    struct Case
+    {
+        int msec;
+        int period;
+        int wait;
+    };
+    const Case cases[] = {{0, 1000, 10},   {9, 1000, 1},   {10, 1000, 1000}, {11, 1000, 999},
+                          {999, 1000, 11}, {0, 500, 10},   {10, 500, 500},   {400, 500, 110},
+                          {510, 500, 500}, {700, 500, 310}};
+    for (const Case& c : cases) {
+        const QDateTime now(QDate(2026, 12, 22), QTime(10, 0, 0, c.msec));
+        EXPECT_EQ(kestrel::msUntilBeat(now, c.period), c.wait) << c.msec << " " << c.period;
+    }
+}
+
 } // namespace

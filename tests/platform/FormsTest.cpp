@@ -6,6 +6,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/ThreeD.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -158,6 +159,26 @@ TEST_F(FormsTest, TimersTickOnlyWhileEnabledWithAnInterval)
     EXPECT_EQ(ticks, stopped);
     EXPECT_EQ(t->Interval(), 10);
     EXPECT_FALSE(t->Visible());
+}
+
+TEST_F(FormsTest, ATimerCanShortenItsNextTickAndKeepsItsRhythm)
+{
+    Form f(platform, "F");
+    Timer* t = f.addTimer("Timer1", 400, true);
+    QElapsedTimer clock;
+    std::vector<qint64> ticks;
+    t->onTimer = [&] { ticks.push_back(clock.elapsed()); };
+    clock.start();
+    t->restartIn(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() == 1; }, 2000));
+    EXPECT_LT(ticks[0], 300) << "the first tick comes early";
+    t->setInterval(400); // the same interval again: no restart
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() == 2; }, 2000));
+    EXPECT_GE(ticks[1] - ticks[0], 390) << "then every interval";
+    t->setEnabled(false);
+    t->restartIn(10);
+    QTest::qWait(60);
+    EXPECT_EQ(ticks.size(), 2u) << "a disabled timer stays quiet";
 }
 
 TEST_F(FormsTest, APictureBoxKeepsWhatWasDrawnUntilItsPictureIsCleared)
