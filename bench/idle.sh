@@ -5,31 +5,21 @@
 #   bench/idle.sh [SECONDS]     (build first: scripts/build.sh; KESTREL=path picks another build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/virtual-desktop.sh
 seconds="${1:-60}"
 kestrel="${KESTREL:-$PWD/build/kestrel}"
 work=$(mktemp -d)
 cleanup() {
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
-  kill "${wm:-}" "${xvfb:-}" "${bus:-}" 2>/dev/null || true
+  stop_virtual_desktop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 cc -O2 -o "$work/mapwait" bench/mapwait.c $(pkg-config --cflags --libs xcb)
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-openbox >/dev/null 2>&1 &
-wm=$!
-eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
-        { read -r a; read -r p; echo "export DBUS_SESSION_BUS_ADDRESS='$a'; bus=$p"; })"
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" && chmod 700 "$XDG_RUNTIME_DIR"
+start_virtual_desktop
 printf '[Startup]\nTime_Display=%s\n' "${CLOCK_MODE:-3}" >"$XDG_CONFIG_HOME/Kestrel.ini"
-sleep 0.5
 
 read -r ms pid < <("$work/mapwait" "$kestrel")
 sleep 5

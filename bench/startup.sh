@@ -5,30 +5,20 @@
 #   bench/startup.sh [RUNS]     (build first: scripts/build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/virtual-desktop.sh
 runs="${1:-9}"
 kestrel="$PWD/build/kestrel"
 work=$(mktemp -d)
 cleanup() {
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
-  kill "${wm:-}" "${xvfb:-}" "${bus:-}" 2>/dev/null || true
+  stop_virtual_desktop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 cc -O2 -o "$work/mapwait" bench/mapwait.c $(pkg-config --cflags --libs xcb)
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-openbox >/dev/null 2>&1 &
-wm=$!
-eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
-        { read -r a; read -r p; echo "export DBUS_SESSION_BUS_ADDRESS='$a'; bus=$p"; })"
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-sleep 0.5
+start_virtual_desktop
 
 times=()
 for i in $(seq "$runs"); do

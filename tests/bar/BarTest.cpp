@@ -1,5 +1,4 @@
-#include "FakePlatform.h"
-#include "Windows.h"
+#include "BarFixture.h"
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "foundation/Placement.h"
@@ -14,25 +13,7 @@ using kestrel::test::FakePlatform;
 
 namespace {
 
-class BarTest : public ::testing::Test
-{
-protected:
-    FakePlatform platform;
-    Shared shared;
-    App app{platform, shared};
-    Form1* bar = nullptr;
-
-    void SetUp() override { bar = app.forms.load<Form1>(app); }
-    void TearDown() override { test::destroyAllWindows(); }
-
-    // The bar as the start-up sequence leaves it: placed, topmost and shown.
-    void place()
-    {
-        PlaceForm(app, *bar);
-        MakeTopmost(app, *bar);
-    }
-    void click(int index) { QTest::mouseClick(bar->Command3D1(index), Qt::LeftButton); }
-};
+using BarTest = test::BarFixture;
 
 struct ControlCase
 {

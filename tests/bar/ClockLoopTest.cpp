@@ -1,7 +1,6 @@
 #include "bar/ClockLoop.h"
 
-#include "FakePlatform.h"
-#include "Windows.h"
+#include "BarFixture.h"
 #include "bar/BarStartup.h"
 #include "bar/alarm.h"
 #include "bar/util1.h"
@@ -22,25 +21,21 @@ namespace {
 
 const QDate kDay(2026, 12, 7); // a Monday
 
-class ClockLoopTest : public ::testing::Test
+class ClockLoopTest : public test::BarFixture
 {
 protected:
-    FakePlatform platform;
-    Shared shared;
-    App app{platform, shared};
-    Form1* bar = nullptr;
     ClockLoop* loop = nullptr;
     QLocale savedLocale;
 
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        bar = app.forms.load<Form1>(app);
+        BarFixture::SetUp();
         loop = new ClockLoop(app, *bar);
     }
     void TearDown() override
     {
-        test::destroyAllWindows();
+        BarFixture::TearDown();
         QLocale::setDefault(savedLocale);
     }
 

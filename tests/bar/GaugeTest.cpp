@@ -1,7 +1,6 @@
 #include "bar/Gauge.h"
 
-#include "FakePlatform.h"
-#include "Windows.h"
+#include "BarFixture.h"
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "platform/forms/Controls.h"
@@ -59,16 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {73, 74, 74, 73},
                   {{27, "73% Free"}, {26, "74% Free"}, {27, "73% Free"}}}));
 
-class GaugeOnTheBar : public ::testing::Test
+class GaugeOnTheBar : public test::BarFixture
 {
 protected:
-    FakePlatform platform;
-    Shared shared;
-    App app{platform, shared};
-    Form1* bar = nullptr;
-
-    void SetUp() override { bar = app.forms.load<Form1>(app); }
-    void TearDown() override { test::destroyAllWindows(); }
     void tick() { bar->Timer2->onTimer(); }
 };
 

@@ -5,8 +5,7 @@
 #include "platform/forms/ThreeD.h"
 #include "platform/posix/PosixPlatform.h"
 
-#include "FakePlatform.h"
-#include "Windows.h"
+#include "BarFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,22 +63,16 @@ TEST(LaunchPlan, TheExitComparisonIsExact)
         EXPECT_EQ(exitRequestFor(other), std::nullopt) << other;
 }
 
-class LaunchTest : public ::testing::Test
+class LaunchTest : public test::BarFixture
 {
 protected:
-    FakePlatform platform;
-    Shared shared;
-    App app{platform, shared};
-    Form1* bar = nullptr;
     QTemporaryDir dir;
 
     void SetUp() override
     {
-        bar = app.forms.load<Form1>(app);
-        PlaceForm(app, *bar);
-        MakeTopmost(app, *bar);
+        BarFixture::SetUp();
+        place();
     }
-    void TearDown() override { test::destroyAllWindows(); }
 
     QString script(const QString& name)
     {
@@ -93,7 +86,6 @@ protected:
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     }
-    void click(int index) { QTest::mouseClick(bar->Command3D1(index), Qt::LeftButton); }
 };
 
 TEST_F(LaunchTest, AProgramButtonStartsItsCommand)

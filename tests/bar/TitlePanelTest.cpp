@@ -1,5 +1,4 @@
-#include "FakePlatform.h"
-#include "Windows.h"
+#include "BarFixture.h"
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "foundation/Placement.h"
@@ -15,25 +14,18 @@ using kestrel::test::FakePlatform;
 
 namespace {
 
-class TitlePanelTest : public ::testing::Test
+class TitlePanelTest : public test::BarFixture
 {
 protected:
-    FakePlatform platform;
-    Shared shared;
-    App app{platform, shared};
-    Form1* bar = nullptr;
-
     void SetUp() override
     {
         // A double click sent to a widget leaves the test library holding the left button,
         // which would turn the moves below into drags.
         QTestPrivate::qtestMouseButtons = Qt::NoButton;
-        bar = app.forms.load<Form1>(app);
-        PlaceForm(app, *bar);
-        MakeTopmost(app, *bar);
+        BarFixture::SetUp();
+        place();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
     }
-    void TearDown() override { test::destroyAllWindows(); }
 
     std::string caption() const { return bar->Panel3D1->Caption().toStdString(); }
     // Moves the mouse over the control through the bar's window, as the pointer would: the

@@ -5,8 +5,7 @@
 #include "platform/forms/ThreeD.h"
 #include "programs/ProgramIcons.h"
 
-#include "FakePlatform.h"
-#include "Windows.h"
+#include "BarFixture.h"
 
 #include <QFile>
 
@@ -24,24 +23,17 @@ QImage solid(QColor colour, int size = 32)
     return image;
 }
 
-class ProgramIconsTest : public ::testing::Test
+class ProgramIconsTest : public test::BarFixture
 {
 protected:
-    FakePlatform platform;
-    Shared shared;
-    App app{platform, shared};
-    Form1* bar = nullptr;
-
     void SetUp() override
     {
-        bar = app.forms.load<Form1>(app);
+        BarFixture::SetUp();
         PlaceForm(app, *bar);
         platform.icons["/usr/bin/editor"] = {solid(Qt::red), solid(Qt::blue)};
         platform.icons["/opt/My Tools/big"] = {solid(Qt::green, 48)};
         platform.active = 0x4400001;
     }
-    void TearDown() override { test::destroyAllWindows(); }
-
     void entries(const QByteArray& lines)
     {
         QFile f(app.settings.filePath());
