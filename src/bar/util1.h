@@ -84,7 +84,6 @@ private:
 
     App& m_app;
     bool m_atBottom = false;
-    bool m_docked = false;
     ResourceGauge m_gauge;
 };
 
