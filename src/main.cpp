@@ -2,7 +2,7 @@
 #include "foundation/App.h"
 #include "foundation/loadfrm.h"
 #include "platform/forms/Controls.h"
-#include "platform/posix/PosixPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     kestrel::forms::installFontSubstitutions();
 
-    kestrel::PosixPlatform platform;
+    kestrel::LinuxPlatform platform;
     kestrel::Shared shared;
     kestrel::App app(platform, shared);
 

@@ -3,7 +3,7 @@
 #include "foundation/App.h"
 #include "foundation/Placement.h"
 #include "platform/forms/ThreeD.h"
-#include "platform/posix/PosixPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 
 #include "BarFixture.h"
 
@@ -203,7 +203,7 @@ public:
     {
         return real.startProgram(program, arguments, workingDirectory, error);
     }
-    PosixPlatform real;
+    LinuxPlatform real;
 };
 
 TEST(RealLaunch, AProgramButtonReallyStartsAScriptInItsFolder)

@@ -1,5 +1,5 @@
 #include "Windows.h"
-#include "platform/posix/PosixPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -15,7 +15,7 @@ namespace {
 class OwnWindows : public ::testing::Test
 {
 protected:
-    PosixPlatform platform;
+    LinuxPlatform platform;
     void TearDown() override { test::destroyAllWindows(); }
 };
 

@@ -1,4 +1,4 @@
-#include "platform/posix/MemInfo.h"
+#include "platform/linux/MemInfo.h"
 
 #include <QTemporaryFile>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "DamagedFiles.h"
 
 #include "TestFiles.h"
-#include "platform/posix/icons/FileIcons.h"
-#include "platform/posix/icons/IconImage.h"
-#include "platform/posix/icons/IconResources.h"
+#include "platform/linux/icons/FileIcons.h"
+#include "platform/linux/icons/IconImage.h"
+#include "platform/linux/icons/IconResources.h"
 
 #include <gtest/gtest.h>
 

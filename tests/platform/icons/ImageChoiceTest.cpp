@@ -1,5 +1,5 @@
 #include "TestFiles.h"
-#include "platform/posix/icons/IconImage.h"
+#include "platform/linux/icons/IconImage.h"
 
 #include <gtest/gtest.h>
 

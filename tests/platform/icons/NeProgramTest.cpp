@@ -1,7 +1,7 @@
 #include "FileBuilders.h"
 #include "TestFiles.h"
-#include "platform/posix/icons/FileIcons.h"
-#include "platform/posix/icons/IconResources.h"
+#include "platform/linux/icons/FileIcons.h"
+#include "platform/linux/icons/IconResources.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

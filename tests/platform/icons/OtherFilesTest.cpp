@@ -1,6 +1,6 @@
 #include "FileBuilders.h"
 #include "TestFiles.h"
-#include "platform/posix/icons/FileIcons.h"
+#include "platform/linux/icons/FileIcons.h"
 
 #include <QDir>
 #include <QFile>

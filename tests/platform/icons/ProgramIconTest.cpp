@@ -1,6 +1,6 @@
 #include "TestFiles.h"
-#include "platform/posix/icons/FileIcons.h"
-#include "platform/posix/icons/ProgramIcons.h"
+#include "platform/linux/icons/FileIcons.h"
+#include "platform/linux/icons/DesktopIcons.h"
 
 #include <QDir>
 #include <QFileInfo>

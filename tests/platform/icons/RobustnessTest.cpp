@@ -2,9 +2,9 @@
 // replays) of the fixture files, under the sanitizers.
 #include "DamagedFiles.h"
 #include "TestFiles.h"
-#include "platform/posix/icons/FileIcons.h"
-#include "platform/posix/icons/IconImage.h"
-#include "platform/posix/icons/IconResources.h"
+#include "platform/linux/icons/FileIcons.h"
+#include "platform/linux/icons/IconImage.h"
+#include "platform/linux/icons/IconResources.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -12,11 +12,11 @@ class X11Desktop;
 
 // The platform on a Linux desktop: XDG folders, a per-user lock, Qt's style metrics and
 // screens, EWMH through xcb, Qt message boxes.
-class PosixPlatform : public Platform
+class LinuxPlatform : public Platform
 {
 public:
-    PosixPlatform();
-    ~PosixPlatform() override;
+    LinuxPlatform();
+    ~LinuxPlatform() override;
 
     QString profileDirectory() const override;
     QString programDirectory() const override;

@@ -1,9 +1,9 @@
-#include "platform/posix/PosixPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 
-#include "platform/posix/DesktopWindows.h"
-#include "platform/posix/MemInfo.h"
-#include "platform/posix/X11Desktop.h"
-#include "platform/posix/icons/FileIcons.h"
+#include "platform/linux/DesktopWindows.h"
+#include "platform/linux/MemInfo.h"
+#include "platform/linux/X11Desktop.h"
+#include "platform/linux/icons/FileIcons.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -25,15 +25,15 @@
 
 namespace kestrel {
 
-PosixPlatform::PosixPlatform() : m_windows(std::make_unique<DesktopWindows>()) {}
-PosixPlatform::~PosixPlatform() = default;
+LinuxPlatform::LinuxPlatform() : m_windows(std::make_unique<DesktopWindows>()) {}
+LinuxPlatform::~LinuxPlatform() = default;
 
-QString PosixPlatform::profileDirectory() const
+QString LinuxPlatform::profileDirectory() const
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
-QString PosixPlatform::programDirectory() const
+QString LinuxPlatform::programDirectory() const
 {
     const QString dir =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/kestrel";
@@ -41,12 +41,12 @@ QString PosixPlatform::programDirectory() const
     return dir;
 }
 
-QString PosixPlatform::windowsDirectory() const
+QString LinuxPlatform::windowsDirectory() const
 {
     return profileDirectory();
 }
 
-bool PosixPlatform::previousInstanceRunning()
+bool LinuxPlatform::previousInstanceRunning()
 {
     if (m_lock)
         return false;
@@ -64,35 +64,35 @@ bool PosixPlatform::previousInstanceRunning()
     return false;
 }
 
-int PosixPlatform::captionHeight() const
+int LinuxPlatform::captionHeight() const
 {
     return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
 }
 
-int PosixPlatform::captionButtonWidth() const
+int LinuxPlatform::captionButtonWidth() const
 {
     return QApplication::style()->pixelMetric(QStyle::PM_TitleBarButtonSize);
 }
 
-double PosixPlatform::twipsPerPixelX() const
+double LinuxPlatform::twipsPerPixelX() const
 {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s && s->logicalDotsPerInchX() > 0 ? 1440.0 / s->logicalDotsPerInchX() : 15.0;
 }
 
-double PosixPlatform::twipsPerPixelY() const
+double LinuxPlatform::twipsPerPixelY() const
 {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s && s->logicalDotsPerInchY() > 0 ? 1440.0 / s->logicalDotsPerInchY() : 15.0;
 }
 
-QSize PosixPlatform::screenSize() const
+QSize LinuxPlatform::screenSize() const
 {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().size() : QSize(640, 480);
 }
 
-X11Desktop* PosixPlatform::x11()
+X11Desktop* LinuxPlatform::x11()
 {
     if (!m_x11Probed) {
         m_x11Probed = true;
@@ -101,7 +101,7 @@ X11Desktop* PosixPlatform::x11()
     return m_x11.get();
 }
 
-void PosixPlatform::makeTopmost(QWidget* window)
+void LinuxPlatform::makeTopmost(QWidget* window)
 {
     if (!window->internalWinId()) {
         // Not created yet: the window is made with the keep-above state from the start.
@@ -115,7 +115,7 @@ void PosixPlatform::makeTopmost(QWidget* window)
     window->raise();
 }
 
-void PosixPlatform::setDock(QWidget* window, DockEdge edge)
+void LinuxPlatform::setDock(QWidget* window, DockEdge edge)
 {
     if (!window->internalWinId()) {
         // Before the window exists only its type can be chosen; the strut follows once it is
@@ -127,7 +127,7 @@ void PosixPlatform::setDock(QWidget* window, DockEdge edge)
         x->setDock(window, edge);
 }
 
-MessageResult PosixPlatform::messageBox(QWidget* parent, const QString& text, const QString& title,
+MessageResult LinuxPlatform::messageBox(QWidget* parent, const QString& text, const QString& title,
                                         MessageIcon icon, MessageButtons buttons)
 {
     QMessageBox box(parent);
@@ -175,55 +175,55 @@ MessageResult PosixPlatform::messageBox(QWidget* parent, const QString& text, co
     }
 }
 
-void PosixPlatform::beep()
+void LinuxPlatform::beep()
 {
     QApplication::beep();
 }
 
-void PosixPlatform::yield()
+void LinuxPlatform::yield()
 {
     QCoreApplication::processEvents();
 }
 
-void PosixPlatform::endProgram(int exitCode)
+void LinuxPlatform::endProgram(int exitCode)
 {
     m_ended = true;
     m_exitCode = exitCode;
     QCoreApplication::exit(exitCode);
 }
 
-QDateTime PosixPlatform::now() const
+QDateTime LinuxPlatform::now() const
 {
     return QDateTime::currentDateTime();
 }
 
-WindowHandle PosixPlatform::activeWindow()
+WindowHandle LinuxPlatform::activeWindow()
 {
     return m_windows->activeWindow();
 }
 
-WindowHandle PosixPlatform::parentWindow(WindowHandle window)
+WindowHandle LinuxPlatform::parentWindow(WindowHandle window)
 {
     return m_windows->parentWindow(window);
 }
 
-QString PosixPlatform::windowText(WindowHandle window)
+QString LinuxPlatform::windowText(WindowHandle window)
 {
     return m_windows->windowText(window);
 }
 
-int PosixPlatform::freeResources()
+int LinuxPlatform::freeResources()
 {
     // Without the figure the gauge shows 0, which leaves it at its design state.
     return std::max(0, readFreeMemoryPercent());
 }
 
-QString PosixPlatform::findExecutable(const QString& name) const
+QString LinuxPlatform::findExecutable(const QString& name) const
 {
     return QStandardPaths::findExecutable(name);
 }
 
-bool PosixPlatform::startProgram(const QString& program, const QStringList& arguments,
+bool LinuxPlatform::startProgram(const QString& program, const QStringList& arguments,
                                  const QString& workingDirectory, QString* error)
 {
     QProcess process;
@@ -269,7 +269,7 @@ void whenAnswered(const QDBusConnection& bus, const QDBusMessage& call,
 
 } // namespace
 
-void PosixPlatform::requestSessionEnd(SessionEnd kind,
+void LinuxPlatform::requestSessionEnd(SessionEnd kind,
                                       std::function<void(const QString& error)> done)
 {
     QDBusConnection bus = QDBusConnection::systemBus();
@@ -311,12 +311,12 @@ void PosixPlatform::requestSessionEnd(SessionEnd kind,
         done);
 }
 
-int PosixPlatform::iconCount(const QString& file)
+int LinuxPlatform::iconCount(const QString& file)
 {
     return icons::countIcons(file);
 }
 
-QImage PosixPlatform::extractIcon(const QString& file, int index)
+QImage LinuxPlatform::extractIcon(const QString& file, int index)
 {
     return icons::loadIcon(file, index);
 }

@@ -1,7 +1,7 @@
-#include "platform/posix/icons/FileIcons.h"
+#include "platform/linux/icons/FileIcons.h"
 
-#include "platform/posix/icons/IconResources.h"
-#include "platform/posix/icons/ProgramIcons.h"
+#include "platform/linux/icons/IconResources.h"
+#include "platform/linux/icons/DesktopIcons.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "platform/posix/icons/FileIcons.h"
-#include "platform/posix/icons/IconImage.h"
-#include "platform/posix/icons/IconResources.h"
+#include "platform/linux/icons/FileIcons.h"
+#include "platform/linux/icons/IconImage.h"
+#include "platform/linux/icons/IconResources.h"
 
 namespace kestrel::icons {
 

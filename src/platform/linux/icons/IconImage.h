@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/posix/icons/IconResources.h"
+#include "platform/linux/icons/IconResources.h"
 
 #include <QByteArrayView>
 #include <QImage>

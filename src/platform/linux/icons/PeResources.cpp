@@ -1,5 +1,5 @@
-#include "platform/posix/icons/ByteReader.h"
-#include "platform/posix/icons/IconResources.h"
+#include "platform/linux/icons/ByteReader.h"
+#include "platform/linux/icons/IconResources.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/DesktopWindows.h"
+#include "platform/linux/DesktopWindows.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>

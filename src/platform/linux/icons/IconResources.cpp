@@ -1,6 +1,6 @@
-#include "platform/posix/icons/IconResources.h"
+#include "platform/linux/icons/IconResources.h"
 
-#include "platform/posix/icons/ByteReader.h"
+#include "platform/linux/icons/ByteReader.h"
 
 namespace kestrel::icons {
 

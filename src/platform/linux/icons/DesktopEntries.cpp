@@ -1,4 +1,4 @@
-#include "platform/posix/icons/ProgramIcons.h"
+#include "platform/linux/icons/DesktopIcons.h"
 
 #include <QDir>
 #include <QDirIterator>

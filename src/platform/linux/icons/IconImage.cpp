@@ -1,6 +1,6 @@
-#include "platform/posix/icons/IconImage.h"
+#include "platform/linux/icons/IconImage.h"
 
-#include "platform/posix/icons/ByteReader.h"
+#include "platform/linux/icons/ByteReader.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,5 +1,5 @@
-#include "platform/posix/icons/IconImage.h"
-#include "platform/posix/icons/ProgramIcons.h"
+#include "platform/linux/icons/IconImage.h"
+#include "platform/linux/icons/DesktopIcons.h"
 
 #include <QDir>
 #include <QFileInfo>
