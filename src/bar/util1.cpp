@@ -6,7 +6,6 @@
 #include "bar/Launch.h"
 #include "bar/TitlePanel.h"
 #include "foundation/App.h"
-#include "help/HelpViewer.h"
 #include "maintenance/Schedule.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Keys.h"
@@ -340,7 +339,7 @@ void Form1::Panel3D2_MouseMove(int, int, double, double)
 void Form1::Form_KeyDown(int keyCode, int)
 {
     if (keyCode == KeyF1)
-        HelpViewer::showContents();
+        m_app.platform.showHelpContents();
 }
 
 } // namespace kestrel

@@ -2,7 +2,6 @@
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "foundation/Placement.h"
-#include "help/HelpViewer.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/ThreeD.h"
 
@@ -202,17 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TitlePanelTest, F1OpensTheHelpAtItsContentsAndOtherKeysDoNothing)
 {
     QTest::keyClick(bar, Qt::Key_F2);
-    EXPECT_EQ(HelpViewer::instance(), nullptr);
+    EXPECT_EQ(platform.helpShown, 0);
     QTest::keyClick(bar->Command3D1(4), Qt::Key_F1);
-    HelpViewer* viewer = HelpViewer::instance();
-    ASSERT_NE(viewer, nullptr);
-    EXPECT_TRUE(viewer->isVisible());
-    EXPECT_EQ(viewer->currentTopic(), "index.html");
-
-    viewer->showTopic(QStringLiteral("bar.html"));
+    EXPECT_EQ(platform.helpShown, 1) << "F1 on a button of the bar";
     QTest::keyClick(bar, Qt::Key_F1);
-    EXPECT_EQ(HelpViewer::instance(), viewer) << "one help window";
-    EXPECT_EQ(viewer->currentTopic(), "index.html");
+    EXPECT_EQ(platform.helpShown, 2);
 }
 
 } // namespace

@@ -57,3 +57,28 @@ TEST(MemInfo, ReadsTheFileAndReportsAMissingOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MemInfo, AvailableBytesIn64Bits)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        std::int64_t bytes;
+    } cases[] = {
+        {"available in bytes", "MemTotal: 4000 kB\nMemFree: 1 kB\nMemAvailable: 976 kB\n",
+         976 * 1024},
+        {"older kernels: free memory", "MemTotal: 4000 kB\nMemFree: 50 kB\n", 50 * 1024},
+        {"beyond 32 bits", "MemAvailable: 25165824 kB\n", std::int64_t(25165824) * 1024},
+        {"a figure too large for 64 bits", "MemAvailable: 18446744073709551615 kB\n", -1},
+        {"none given", "MemTotal: 100 kB\n", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(availableMemoryBytes(c.text), c.bytes) << c.name;
+    EXPECT_EQ(readAvailableMemoryBytes("/nonexistent/meminfo"), -1);
+    EXPECT_GT(readAvailableMemoryBytes(), 0) << "this machine's own figure";
+}
+
+} // namespace

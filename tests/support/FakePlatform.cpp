@@ -13,6 +13,45 @@ FakePlatform::FakePlatform()
     QDir().mkpath(programDir);
 }
 
+QList<Volume> FakePlatform::mountedVolumes()
+{
+    calls << QStringLiteral("mountedVolumes");
+    return volumes;
+}
+
+std::optional<VolumeSpace> FakePlatform::volumeSpace(const QString& path)
+{
+    volumeQueries.push_back(path);
+    std::optional<VolumeSpace> best;
+    for (const auto& [mountPoint, free] : volumeSpaces) {
+        const bool holds =
+            path == mountPoint ||
+            path.startsWith(mountPoint.endsWith(QLatin1Char('/')) ? mountPoint
+                                                                  : mountPoint + QLatin1Char('/'));
+        if (holds && (!best || mountPoint.size() > best->mountPoint.size()))
+            best = VolumeSpace{mountPoint, free};
+    }
+    return best;
+}
+
+QString FakePlatform::openFileDialog(QWidget*, const QString& title, const QString& startFolder,
+                                     const QStringList& filters)
+{
+    calls << QStringLiteral("openFileDialog");
+    fileDialogs.push_back({title, startFolder, filters});
+    if (fileDialogAnswers.empty())
+        return QString();
+    QString answer = fileDialogAnswers.front();
+    fileDialogAnswers.pop_front();
+    return answer;
+}
+
+void FakePlatform::showHelpContents()
+{
+    calls << QStringLiteral("showHelpContents");
+    ++helpShown;
+}
+
 bool FakePlatform::previousInstanceRunning()
 {
     ++instanceChecks;

@@ -25,6 +25,10 @@ public:
     QString profileDirectory() const override { return profileDir; }
     QString programDirectory() const override { return programDir; }
     QString windowsDirectory() const override { return profileDir; }
+    QList<Volume> mountedVolumes() override;
+    std::optional<VolumeSpace> volumeSpace(const QString& path) override;
+    QString openFileDialog(QWidget* parent, const QString& title, const QString& startFolder,
+                           const QStringList& filters) override;
 
     bool previousInstanceRunning() override;
 
@@ -40,6 +44,7 @@ public:
     MessageResult messageBox(QWidget* parent, const QString& text, const QString& title,
                              MessageIcon icon, MessageButtons buttons) override;
     void beep() override { ++beeps; }
+    void showHelpContents() override;
     void yield() override;
     void endProgram(int exitCode) override;
 
@@ -48,6 +53,9 @@ public:
     WindowHandle parentWindow(WindowHandle window) override;
     QString windowText(WindowHandle window) override;
     int freeResources() override;
+    std::int64_t availableMemoryBytes() override { return availableMemory; }
+    QVersionNumber kernelVersion() override { return kernel; }
+    QVersionNumber windowSystemVersion() override { return windowSystem; }
     QString findExecutable(const QString& name) const override;
     bool startProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory, QString* error) override;
@@ -73,6 +81,12 @@ public:
         QString program;
         QStringList arguments;
         QString workingDirectory;
+    };
+    struct FileDialog
+    {
+        QString title;
+        QString startFolder;
+        QStringList filters;
     };
     struct DesktopWindow
     {
@@ -123,6 +137,21 @@ public:
     // Session-end requests made, and the answer to give (empty = accepted).
     std::vector<SessionEnd> sessionEnds;
     QString sessionEndError;
+
+    // The machine's volumes; the space query answers from volumeSpaces by the longest
+    // mount point that holds the path.
+    QList<Volume> volumes{
+        Volume{QStringLiteral("/"), QStringLiteral("root"), QStringLiteral("ext4"), false}};
+    std::map<QString, std::int64_t> volumeSpaces;
+    std::vector<QString> volumeQueries;
+    // File-open dialogs shown, and the paths to answer with (empty = cancelled).
+    std::vector<FileDialog> fileDialogs;
+    std::deque<QString> fileDialogAnswers;
+    int helpShown = 0;
+    // Figures of the machine.
+    std::int64_t availableMemory = 512 * 1024 * 1024;
+    QVersionNumber kernel{6, 1, 0};
+    QVersionNumber windowSystem{1, 21, 1};
 
     // Icons of program files by path.
     std::map<QString, std::vector<QImage>> icons;

@@ -1,7 +1,9 @@
 #include "platform/linux/LinuxPlatform.h"
 
+#include "help/HelpViewer.h"
 #include "platform/linux/DesktopWindows.h"
 #include "platform/linux/MemInfo.h"
+#include "platform/linux/Volumes.h"
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/icons/FileIcons.h"
 
@@ -13,11 +15,14 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QStyle>
+#include <QSysInfo>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -44,6 +49,43 @@ QString LinuxPlatform::programDirectory() const
 QString LinuxPlatform::windowsDirectory() const
 {
     return profileDirectory();
+}
+
+QList<Volume> LinuxPlatform::mountedVolumes()
+{
+    QList<MountEntry> mounts;
+    for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
+        if (!s.isValid())
+            continue;
+        mounts.append(MountEntry{s.rootPath(), QString::fromLocal8Bit(s.device()),
+                                 QString::fromLatin1(s.fileSystemType()), s.name()});
+    }
+    return userVolumes(mounts, QStorageInfo(QDir::homePath()).rootPath());
+}
+
+std::optional<VolumeSpace> LinuxPlatform::volumeSpace(const QString& path)
+{
+    const QStorageInfo s(path);
+    if (!s.isValid() || !s.isReady())
+        return std::nullopt;
+    const qint64 free = s.bytesAvailable();
+    if (free < 0)
+        return std::nullopt;
+    return VolumeSpace{s.rootPath(), free};
+}
+
+QString LinuxPlatform::openFileDialog(QWidget* parent, const QString& title,
+                                      const QString& startFolder, const QStringList& filters)
+{
+    QFileDialog dialog(parent, title, startFolder);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(filters);
+    // Like the message boxes: the dialog must not hide behind the bar.
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 bool LinuxPlatform::previousInstanceRunning()
@@ -180,6 +222,11 @@ void LinuxPlatform::beep()
     QApplication::beep();
 }
 
+void LinuxPlatform::showHelpContents()
+{
+    HelpViewer::showContents();
+}
+
 void LinuxPlatform::yield()
 {
     QCoreApplication::processEvents();
@@ -216,6 +263,31 @@ int LinuxPlatform::freeResources()
 {
     // Without the figure the gauge shows 0, which leaves it at its design state.
     return std::max(0, readFreeMemoryPercent());
+}
+
+std::int64_t LinuxPlatform::availableMemoryBytes()
+{
+    return readAvailableMemoryBytes();
+}
+
+QVersionNumber LinuxPlatform::kernelVersion()
+{
+    // "6.1.0-18-amd64": the numbers before the first character that is not part of them.
+    return QVersionNumber::fromString(QSysInfo::kernelVersion());
+}
+
+QVersionNumber LinuxPlatform::windowSystemVersion()
+{
+    if (X11Desktop* x = x11()) {
+        // X.Org numbers its releases major * 10000000 + minor * 100000 + patch * 1000; the
+        // server of release 21.1 calls itself 1.21.1.
+        const std::uint32_t r = x->serverRelease();
+        if (r >= 10000000)
+            return QVersionNumber(int(r / 10000000), int(r / 100000 % 100), int(r / 1000 % 100));
+        if (r > 0)
+            return QVersionNumber(int(r));
+    }
+    return QVersionNumber::fromString(QString::fromLatin1(qVersion()));
 }
 
 QString LinuxPlatform::findExecutable(const QString& name) const

@@ -21,6 +21,10 @@ public:
     QString profileDirectory() const override;
     QString programDirectory() const override;
     QString windowsDirectory() const override;
+    QList<Volume> mountedVolumes() override;
+    std::optional<VolumeSpace> volumeSpace(const QString& path) override;
+    QString openFileDialog(QWidget* parent, const QString& title, const QString& startFolder,
+                           const QStringList& filters) override;
 
     bool previousInstanceRunning() override;
 
@@ -36,6 +40,7 @@ public:
     MessageResult messageBox(QWidget* parent, const QString& text, const QString& title,
                              MessageIcon icon, MessageButtons buttons) override;
     void beep() override;
+    void showHelpContents() override;
     void yield() override;
     void endProgram(int exitCode) override;
 
@@ -44,6 +49,9 @@ public:
     WindowHandle parentWindow(WindowHandle window) override;
     QString windowText(WindowHandle window) override;
     int freeResources() override;
+    std::int64_t availableMemoryBytes() override;
+    QVersionNumber kernelVersion() override;
+    QVersionNumber windowSystemVersion() override;
     QString findExecutable(const QString& name) const override;
     bool startProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory, QString* error) override;

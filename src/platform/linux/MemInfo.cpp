@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -51,22 +52,50 @@ int freeMemoryPercent(std::string_view meminfo)
     return static_cast<int>((free * 100 + *total / 2) / *total);
 }
 
-int readFreeMemoryPercent(const char* path)
+std::int64_t availableMemoryBytes(std::string_view meminfo)
 {
+    auto available = field(meminfo, "MemAvailable:");
+    if (!available)
+        available = field(meminfo, "MemFree:");
+    // The figure is in kilobytes; anything that would not fit in 64 bits is no reading.
+    if (!available || *available > static_cast<unsigned long long>(INT64_MAX / 1024))
+        return -1;
+    return static_cast<std::int64_t>(*available * 1024);
+}
+
+namespace {
+
+// Hands the first lines of the file, cut after the last whole line, to use; -1 when the file
+// cannot be read. Cheap: one small read into a buffer on the stack.
+template <class F> auto withMeminfo(const char* path, F use)
+{
+    using Result = decltype(use(std::string_view()));
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return -1;
-    // The three lines needed come first in the file.
+        return Result(-1);
+    // The lines needed come first in the file.
     char buffer[512];
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     ::close(fd);
     if (n <= 0)
-        return -1;
+        return Result(-1);
     std::string_view text(buffer, static_cast<std::size_t>(n));
     // A line cut by the end of the buffer is not read as a whole number.
     if (static_cast<std::size_t>(n) == sizeof buffer)
         text = text.substr(0, text.rfind('\n') + 1);
-    return freeMemoryPercent(text);
+    return use(text);
+}
+
+} // namespace
+
+int readFreeMemoryPercent(const char* path)
+{
+    return withMeminfo(path, [](std::string_view text) { return freeMemoryPercent(text); });
+}
+
+std::int64_t readAvailableMemoryBytes(const char* path)
+{
+    return withMeminfo(path, [](std::string_view text) { return availableMemoryBytes(text); });
 }
 
 } // namespace kestrel

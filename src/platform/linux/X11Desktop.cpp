@@ -43,6 +43,12 @@ void X11Desktop::flush()
     xcb_flush(d->connection);
 }
 
+std::uint32_t X11Desktop::serverRelease() const
+{
+    const xcb_setup_t* setup = xcb_get_setup(d->connection);
+    return setup ? setup->release_number : 0;
+}
+
 void X11Desktop::setDock(QWidget* window, DockEdge edge)
 {
     const auto win = static_cast<xcb_window_t>(window->winId());

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 
+#include <cstdint>
 #include <memory>
 
 class QWidget;
@@ -23,6 +24,8 @@ public:
     // the state property before that.
     void setAbove(QWidget* window);
     void flush();
+    // The X server's vendor release number (12101007 for X.Org 21.1.7, whose server is 1.21).
+    std::uint32_t serverRelease() const;
 
 private:
     struct Private;

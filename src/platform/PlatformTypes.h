@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// Values that cross the platform interface. QtCore only, so plain logic can use them.
+namespace kestrel {
+
+enum class DockEdge
+{
+    Top,
+    Bottom
+};
+
+enum class MessageIcon
+{
+    None,
+    Information,
+    Exclamation,
+    Question,
+    Stop
+};
+enum class MessageButtons
+{
+    Ok,
+    OkCancel,
+    YesNo
+};
+enum class MessageResult
+{
+    Ok,
+    Cancel,
+    Yes,
+    No
+};
+
+// The three ways the exit button ends the desktop session.
+enum class SessionEnd
+{
+    Reboot,
+    Restart,
+    Logout
+};
+
+// A top-level window of the desktop; 0 is none.
+using WindowHandle = std::uintptr_t;
+
+// A mounted volume a user would pick files from.
+struct Volume
+{
+    QString mountPoint; // "/", "/home", "/media/usb"
+    QString label;      // the volume's name, or its device when it has none
+    QString fileSystem; // "ext4", "vfat", ...
+    bool removable = false;
+
+    bool operator==(const Volume&) const = default;
+};
+
+// The volume that holds a path and its free space.
+struct VolumeSpace
+{
+    QString mountPoint;
+    std::int64_t freeBytes = 0;
+};
+
+} // namespace kestrel

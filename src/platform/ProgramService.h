@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/PlatformTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kestrel {
+
+// This program's own life, the programs it starts, and the desktop session.
+class ProgramService
+{
+public:
+    virtual ~ProgramService() = default;
+
+    // Takes the per-user instance lock. Returns true when another running copy holds it.
+    virtual bool previousInstanceRunning() = 0;
+    // Ends the program: every window goes and the event loop stops.
+    virtual void endProgram(int exitCode) = 0;
+
+    // The full path of an installed program found by name on the search path, or empty.
+    virtual QString findExecutable(const QString& name) const = 0;
+    // Starts a program detached, with an argument list (never through a shell). On failure
+    // returns false and says why.
+    virtual bool startProgram(const QString& program, const QStringList& arguments,
+                              const QString& workingDirectory, QString* error) = 0;
+    // Asks the system to end the session; done is called with an empty text when the request
+    // was accepted, otherwise with the reason it was refused or could not be made.
+    virtual void requestSessionEnd(SessionEnd kind,
+                                   std::function<void(const QString& error)> done) = 0;
+};
+
+} // namespace kestrel
