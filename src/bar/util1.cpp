@@ -25,6 +25,20 @@ QImage icon(const QString& name)
     return QImage(QStringLiteral(":/icons/%1.xpm").arg(name));
 }
 
+// The bar button that runs a maintenance job.
+int maintenanceButton(MaintenanceJob job)
+{
+    switch (job) {
+    case MaintenanceJob::Scan:
+        return 3;
+    case MaintenanceJob::BackupH:
+        return 13;
+    case MaintenanceJob::BackupA:
+        return 8;
+    }
+    return 3;
+}
+
 } // namespace
 
 Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_app(app)
@@ -174,7 +188,8 @@ void Form1::createControls()
 
 void Form1::Form_Load()
 {
-    StartupDueCheck(m_app, *this);
+    for (const MaintenanceJob job : StartupDueCheck(m_app))
+        Command3D1(maintenanceButton(job))->setVisible(true);
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
@@ -271,6 +286,16 @@ void Form1::ExpandOrCollapse()
         SetBarHeight(barHeight);
     else
         SetBarHeight(barHeight + Command3D1(30)->Height());
+}
+
+forms::PictureBox& Form1::iconSurface()
+{
+    return *Picture1;
+}
+
+void Form1::setProgramPicture(int slot, const QImage& picture)
+{
+    Command3D1(slot + 20)->setPicture(picture);
 }
 
 void Form1::Panel3D1_DblClick()

@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
+#include "programs/ProgramIcons.h"
 
 #include <optional>
 
@@ -22,7 +23,7 @@ class Timer;
 // The bar: a strip one caption high across the top or bottom edge of the screen, above all
 // other windows, with a first row of accessory and function buttons and a second row of 21
 // program buttons that shows while the bar is expanded.
-class Form1 : public forms::Form
+class Form1 : public forms::Form, public ProgramButtons
 {
     Q_OBJECT
 public:
@@ -64,6 +65,10 @@ public:
     void SetBarHeight(double height);
     // Puts the bar back at the bottom edge for its current height, when docked there.
     void ReDock();
+
+    // The program buttons as the icon loader draws on them: Picture1 and Command3D1(21..41).
+    forms::PictureBox& iconSurface() override;
+    void setProgramPicture(int slot, const QImage& picture) override;
 
     // Ends the program from the bar, writing nothing.
     void QuitProgram();

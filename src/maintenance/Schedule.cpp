@@ -2,9 +2,10 @@
 
 namespace kestrel {
 
-void StartupDueCheck(App&, Form1&)
+std::vector<MaintenanceJob> StartupDueCheck(App&)
 {
     // The maintenance schedule is not built yet: no job is ever due, so no button shows.
+    return {};
 }
 
 } // namespace kestrel

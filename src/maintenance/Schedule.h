@@ -1,12 +1,21 @@
 #pragma once
 
+#include <vector>
+
 namespace kestrel {
 
 struct App;
-class Form1;
 
-// Finds the maintenance jobs that are due and shows their buttons on the bar. Runs once,
-// from the bar's load.
-void StartupDueCheck(App& app, Form1& bar);
+// The three maintenance jobs, in the order the start-up check asks about them.
+enum class MaintenanceJob
+{
+    Scan,
+    BackupH,
+    BackupA
+};
+
+// Finds the maintenance jobs that are due; the bar shows their buttons. Runs once, from the
+// bar's load.
+std::vector<MaintenanceJob> StartupDueCheck(App& app);
 
 } // namespace kestrel

@@ -1,10 +1,8 @@
 #include "programs/ProgramIcons.h"
 
-#include "bar/util1.h"
 #include "foundation/App.h"
 #include "platform/Platform.h"
 #include "platform/forms/Controls.h"
-#include "platform/forms/ThreeD.h"
 #include "programs/ProgramEntry.h"
 
 namespace kestrel {
@@ -19,13 +17,12 @@ void drawIcon(forms::PictureBox& surface, const QImage& icon)
     if (icon.width() <= room.width() && icon.height() <= room.height())
         surface.drawImage(0, 0, icon);
     else
-        surface.drawImage(0, 0,
-                          icon.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        surface.drawImage(0, 0, icon.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace
 
-void LoadProgramIcons(App& app, Form1& bar)
+void LoadProgramIcons(App& app, ProgramButtons& buttons)
 {
     Shared& shared = app.shared;
     if (shared.ActiveWindowHandle == 0)
@@ -43,15 +40,16 @@ void LoadProgramIcons(App& app, Form1& bar)
             continue;
         // An icon number that is not a whole number counts as 0: no icon, but the entry loads.
         const int index = entry.iconNumber().value_or(0) - 1;
+        forms::PictureBox& surface = buttons.iconSurface();
         if (index >= 0) {
             const QImage icon = app.platform.extractIcon(entry.programPath, index);
             if (!icon.isNull())
-                drawIcon(*bar.Picture1, icon);
+                drawIcon(surface, icon);
         }
-        bar.Command3D1(n + 20)->setPicture(bar.Picture1->Image());
+        buttons.setProgramPicture(n, surface.Image());
         shared.ProgramTitle[n] = entry.title;
         shared.ProgramCommand[n] = entry.command;
-        bar.Picture1->clearPicture();
+        surface.clearPicture();
     }
 }
 

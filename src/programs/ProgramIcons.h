@@ -1,13 +1,30 @@
 #pragma once
 
+#include <QImage>
+
 namespace kestrel {
 
 struct App;
-class Form1;
 
-// Reads the 21 program entries and gives each program button of the bar the icon of its
-// program, drawn through the bar's scratch surface; fills ProgramCommand and ProgramTitle.
-// Slots without a usable entry keep what they had.
-void LoadProgramIcons(App& app, Form1& bar);
+namespace forms {
+class PictureBox;
+}
+
+// What the program-icon loader draws on: a scratch surface and the 21 program buttons. The
+// bar provides it, so the loader needs nothing else of the bar.
+class ProgramButtons
+{
+public:
+    virtual ~ProgramButtons() = default;
+    // The surface the icons are drawn on before each is copied to its button.
+    virtual forms::PictureBox& iconSurface() = 0;
+    // Gives the program button of slot (1 to 21) its picture.
+    virtual void setProgramPicture(int slot, const QImage& picture) = 0;
+};
+
+// Reads the 21 program entries and gives each program button the icon of its program, drawn
+// through the scratch surface; fills ProgramCommand and ProgramTitle. Slots without a usable
+// entry keep what they had.
+void LoadProgramIcons(App& app, ProgramButtons& buttons);
 
 } // namespace kestrel

@@ -1,3 +1,4 @@
+#include "AppFixture.h"
 #include "FakePlatform.h"
 #include "Windows.h"
 #include "bar/alarm.h"
@@ -13,15 +14,9 @@ using kestrel::test::FakePlatform;
 
 namespace {
 
-class AlarmWindowTest : public ::testing::Test
+class AlarmWindowTest : public test::AppFixture
 {
 protected:
-    FakePlatform platform;
-    Shared shared;
-    App app{platform, shared};
-
-    void TearDown() override { test::destroyAllWindows(); }
-
     Form6* open(const QTime& time)
     {
         platform.clock = QDateTime(QDate(2026, 12, 7), time);

@@ -1,5 +1,6 @@
 #include "foundation/Placement.h"
 
+#include "AppFixture.h"
 #include "FakePlatform.h"
 #include "foundation/App.h"
 #include "platform/forms/Controls.h"
@@ -14,13 +15,7 @@ using kestrel::test::FakePlatform;
 
 namespace {
 
-class PlacementTest : public ::testing::Test
-{
-protected:
-    FakePlatform platform;
-    Shared shared;
-    App app{platform, shared};
-};
+using PlacementTest = test::AppFixture;
 
 struct CentreCase
 {

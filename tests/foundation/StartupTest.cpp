@@ -1,5 +1,6 @@
 #include "foundation/Startup.h"
 
+#include "AppFixture.h"
 #include "FakePlatform.h"
 #include "Windows.h"
 #include "bar/BarStartup.h"
@@ -21,12 +22,9 @@ using kestrel::test::FakePlatform;
 
 namespace {
 
-class StartupTest : public ::testing::Test
+class StartupTest : public test::AppFixture
 {
 protected:
-    FakePlatform platform;
-    Shared shared;
-    App app{platform, shared};
     QStringList order;
 
     void writeSettings(const QByteArray& content)
@@ -65,8 +63,6 @@ protected:
     }
 
     Form1* bar() { return static_cast<Form1*>(app.forms.find("Form1")); }
-
-    void TearDown() override { test::destroyAllWindows(); }
 };
 
 TEST_F(StartupTest, TheSequenceRunsInItsOrder)

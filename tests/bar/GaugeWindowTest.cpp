@@ -1,0 +1,44 @@
+#include "BarFixture.h"
+#include "bar/util1.h"
+#include "foundation/App.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/ThreeD.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrel;
+
+namespace {
+
+class GaugeOnTheBar : public test::BarFixture
+{
+protected:
+    void tick() { bar->Timer2->onTimer(); }
+};
+
+TEST_F(GaugeOnTheBar, TheTimerPutsTheReadingOnTheGaugeAndItsLabel)
+{
+    EXPECT_EQ(bar->Label1->Caption(), "% Free") << "the design caption";
+    EXPECT_EQ(bar->Panel3D2->FloodPercent(), 0);
+
+    platform.resourceReadings = {0, 73};
+    tick();
+    EXPECT_EQ(bar->Label1->Caption(), "% Free") << "a first 0 leaves the design state";
+    EXPECT_EQ(bar->Panel3D2->FloodPercent(), 0);
+
+    tick();
+    EXPECT_EQ(bar->Label1->Caption(), "73% Free");
+    EXPECT_EQ(bar->Panel3D2->FloodPercent(), 27);
+    EXPECT_EQ(bar->LastFreeResources(), 73);
+
+    // The same value again: nothing is set, so what else is on the controls stays.
+    bar->Label1->setCaption(QStringLiteral("untouched"));
+    const int yields = platform.yields;
+    for (int i = 0; i < 20; ++i)
+        tick();
+    EXPECT_EQ(bar->Label1->Caption(), "untouched");
+    EXPECT_EQ(platform.resourceCalls, 22);
+    EXPECT_EQ(platform.yields - yields, 20) << "every tick lets events in first";
+}
+
+} // namespace

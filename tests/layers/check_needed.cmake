@@ -1,0 +1,12 @@
+# Fails when BINARY needs Qt Gui or Qt Widgets, or does not need Qt Core (then it tests nothing).
+execute_process(COMMAND ${READELF} -d ${BINARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "readelf failed on ${BINARY}")
+endif()
+if(dynamic MATCHES "libQt6(Gui|Widgets)")
+  message(FATAL_ERROR "${BINARY} links ${CMAKE_MATCH_0}: the logic must stay on QtCore")
+endif()
+if(NOT dynamic MATCHES "libQt6Core")
+  message(FATAL_ERROR "${BINARY} does not link Qt Core at all")
+endif()
+message(STATUS "${BINARY} links Qt Core without Gui or Widgets")
