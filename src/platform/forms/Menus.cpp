@@ -1,0 +1,80 @@
+#include "platform/forms/Menus.h"
+
+#include "platform/forms/Form.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace kestrel::forms {
+
+Menu::Menu(QObject* parent) : QObject(parent), Control(Kind::Menu), m_action(new QAction(this))
+{
+    connect(m_action, &QAction::triggered, this, [this] {
+        // Choosing an item never ticks or unticks it by itself.
+        m_action->setChecked(m_checked);
+        // A popup runs the chosen item's Click after it has closed (Form::PopupMenu).
+        if (!form() || !form()->m_inPopup)
+            chosen();
+    });
+}
+
+void Menu::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    m_action->setSeparator(caption == QLatin1String("-"));
+    m_action->setText(caption);
+    updateAccessibleName(caption);
+}
+
+void Menu::setChecked(bool checked)
+{
+    m_checked = checked;
+    m_action->setCheckable(checked);
+    m_action->setChecked(checked);
+}
+
+bool Menu::Visible() const
+{
+    return m_action->isVisible();
+}
+
+void Menu::setVisible(bool visible)
+{
+    if (visible == m_action->isVisible())
+        return;
+    m_action->setVisible(visible);
+    emit visibilityChanged();
+}
+
+bool Menu::Enabled() const
+{
+    return m_action->isEnabled();
+}
+
+void Menu::setEnabled(bool enabled)
+{
+    m_action->setEnabled(enabled);
+}
+
+void Menu::addItem(Menu* item)
+{
+    if (!m_subMenu) {
+        m_subMenu = new QMenu(form());
+        m_subMenu->setObjectName(controlName() + QStringLiteral(".popup"));
+        m_action->setMenu(m_subMenu);
+        // The old toolkit told a menu that it opens through its Click, so that it can
+        // set up its items first.
+        connect(m_subMenu, &QMenu::aboutToShow, this, [this] { raiseClick(); });
+    }
+    item->m_parent = this;
+    m_items.push_back(item);
+    m_subMenu->addAction(item->m_action);
+}
+
+void Menu::chosen()
+{
+    if (!m_subMenu)
+        raiseClick();
+}
+
+} // namespace kestrel::forms
