@@ -80,8 +80,9 @@ public:
     explicit Option3D(QWidget* parent) : OptionBase(parent, Kind::Option3D, true) {}
 };
 
-// A check box: Value 0 unticked, 1 ticked, 2 greyed. A click ticks an unticked box and
-// unticks the others; Click runs whenever the value changes, by the user or by code.
+// A check box: Value 0 unticked, 1 ticked, 2 greyed. A click (or Space) unticks a ticked
+// box and ticks an unticked or greyed one; Click runs whenever the value changes, by the
+// user or by code.
 class CheckBase : public ChoiceButton
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -42,6 +43,13 @@ public:
 QString cleanAbsolute(const QString& base, const QString& path)
 {
     return QDir::cleanPath(QDir(base).absoluteFilePath(path));
+}
+
+// A name read from the disk that does not come back as the same bytes (not UTF-8) names no
+// file that the program could open; such entries are left out.
+bool reachable(const QString& folder, const QString& name)
+{
+    return QFileInfo::exists(QDir(folder).filePath(name));
 }
 
 QIcon volumeIcon(const Volume& v)
@@ -84,7 +92,8 @@ int volumeHolding(const QList<Volume>& volumes, const QString& path)
     qsizetype bestLength = -1;
     for (int i = 0; i < volumes.size(); ++i) {
         const QString mount = QDir::cleanPath(volumes[i].mountPoint);
-        const bool holds = clean == mount || mount == QLatin1String("/") ||
+        const bool holds = clean == mount ||
+                           (mount == QLatin1String("/") && clean.startsWith(mount)) ||
                            clean.startsWith(mount + QLatin1Char('/'));
         if (holds && mount.size() > bestLength) {
             best = i;
@@ -228,8 +237,6 @@ void PathList::setForeColor(const QColor& color)
 DirList::DirList(QWidget* parent) : PathList(parent, Kind::DirList)
 {
     setItemDelegate(new IndentDelegate(this));
-    connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { openRow(row(item)); });
     const QString start = QDir::currentPath();
     setPath(QFileInfo(start).isDir() ? start : QDir::rootPath());
 }
@@ -263,6 +270,8 @@ bool DirList::setPath(const QString& path)
             it->setToolTip(p);
         }
         for (const QString& name : inside) {
+            if (!reachable(target, name))
+                continue;
             const QString p = QDir(target).filePath(name);
             m_rowPaths << p;
             auto* it =
@@ -293,6 +302,14 @@ int DirList::ListIndex() const
 void DirList::setListIndex(int index)
 {
     selectRow(index + m_levels);
+}
+
+void DirList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    PathList::mouseDoubleClickEvent(event);
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && at.isValid())
+        openRow(at.row());
 }
 
 void DirList::openRow(int row)
@@ -344,7 +361,9 @@ void FileList::Refresh()
         QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     fill([&] {
         for (const QFileInfo& f : entries) {
-            if (matchesFilePattern(f.fileName(), m_pattern) || (m_executables && f.isExecutable()))
+            const bool wanted =
+                matchesFilePattern(f.fileName(), m_pattern) || (m_executables && f.isExecutable());
+            if (wanted && reachable(m_path, f.fileName()))
                 addItem(f.fileName());
         }
         const auto same = findItems(picked, Qt::MatchExactly | Qt::MatchCaseSensitive);

@@ -104,6 +104,9 @@ public:
     int ListIndex() const;
     void setListIndex(int index);
 
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
     void openRow(int row);
     QString m_path;

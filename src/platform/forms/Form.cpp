@@ -599,9 +599,10 @@ bool Form::handleKey(QWidget* w, Control* c, QKeyEvent* event)
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     if (c->onKeyDown) {
-        int code = keyCode(key);
+        const int original = keyCode(key);
+        int code = original;
         c->onKeyDown(code, shift);
-        if (code == 0)
+        if (code == 0 && original != 0)
             return true;
     }
     if (pressDefaultOrCancel(key, c))
