@@ -171,6 +171,7 @@ TEST_F(FileListsTest, TheFileListShowsTheMatchingFilesOnly)
     ASSERT_EQ(mkfifo(QFile::encodeName(dir("pipe.exe")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(dir("gone"), dir("dangling.exe")));
     ASSERT_TRUE(QFile::link(dir("ED.EXE"), dir("link.exe")));
+    ASSERT_TRUE(QFile::link("/dev/zero", dir("zero.exe")));
     // A name that is not UTF-8 cannot be opened by the name it is shown as.
     const QByteArray raw = QFile::encodeName(tmp.path()) + "/\xff\xfe.exe";
     const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0600);
@@ -185,7 +186,7 @@ TEST_F(FileListsTest, TheFileListShowsTheMatchingFilesOnly)
     files->setPattern("*.exe");
     ASSERT_TRUE(files->setPath(tmp.path()));
     EXPECT_EQ(items(files), (QStringList{"apps.exe", "ED.EXE", "link.exe"}))
-        << "no folders, pipes, dangling links, hidden files or unreadable names";
+        << "no folders, pipes, devices, dangling links, hidden files or unreadable names";
     files->setIncludeExecutables(true);
     EXPECT_EQ(items(files), (QStringList{"apps.exe", "ED.EXE", "link.exe", "run"}));
     files->setPattern("*.*");

@@ -221,6 +221,32 @@ TEST_F(FormTest, AWindowWithAControlBoxLeavesFrameAndButtonsToTheWindowManager)
     EXPECT_EQ(form->nonClientMargins(), QMargins());
 }
 
+TEST_F(FormTest, AWindowTheUserMovesOrResizesKeepsItsNewPlace)
+{
+    auto* form = new ToolkitTestForm(platform);
+    form->setWindowStyle(Form::BorderStyle::Sizable, true);
+    form->Move(1500, 1500, 4500, 3000);
+    form->show();
+    // As the window manager moves and sizes it for the user.
+    form->move(200, 150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Left() == 3000; }));
+    EXPECT_DOUBLE_EQ(form->Top(), 2250);
+    form->resize(400, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Width() == 6000; }));
+    EXPECT_DOUBLE_EQ(form->Height(), 4500);
+    EXPECT_EQ(form->client()->size(), QSize(400 - 8, 300 - 8 - platform.caption))
+        << "the controls' area follows the window";
+    form->setHeight(3000);
+    EXPECT_EQ(form->pos(), QPoint(200, 150)) << "a new size leaves it where the user put it";
+
+    // A window without a caption bar cannot be moved by the user: its place is its code's.
+    auto* strip = new ToolkitTestForm(platform, "Strip");
+    strip->show();
+    strip->move(10, 10);
+    QTest::qWait(20);
+    EXPECT_DOUBLE_EQ(strip->Left(), 1500);
+}
+
 // The popup menu of a form: "Menu" hidden from the menu bar, with Setup, a separator, the
 // submenu Icons (Add Item, Edit Item), Help and Exit.
 struct MenuForm

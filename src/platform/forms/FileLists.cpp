@@ -181,6 +181,7 @@ PathList::PathList(QWidget* parent, Kind kind) : QListWidget(parent), Control(ki
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(this, &QListWidget::itemSelectionChanged, this, &PathList::selectionMoved);
 }
 
@@ -361,6 +362,9 @@ void FileList::Refresh()
         QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     fill([&] {
         for (const QFileInfo& f : entries) {
+            // QDir lets links to devices through; a file picked here gets read.
+            if (!f.isFile())
+                continue;
             const bool wanted =
                 matchesFilePattern(f.fileName(), m_pattern) || (m_executables && f.isExecutable());
             if (wanted && reachable(m_path, f.fileName()))

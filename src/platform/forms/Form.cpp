@@ -350,6 +350,7 @@ Menu* Form::addMenu(const QString& name, int index, const QString& caption, Menu
     if (!m_menuBar) {
         m_menuBar = new QMenuBar(this);
         m_menuBar->setObjectName(formName() + QStringLiteral(".menuBar"));
+        m_menuBar->setPalette(menuPalette(m_menuBar->palette()));
         m_menuBar->hide();
     }
     m_menuBar->addAction(m->action());
@@ -466,6 +467,20 @@ bool Form::focusNextPrevChild(bool next)
 
 bool Form::eventFilter(QObject* watched, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this)
         return QWidget::eventFilter(watched, event);
@@ -918,10 +933,21 @@ void Form::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_dragging && event->button() == Qt::LeftButton) {
         m_dragging = false;
-        m_rect.moveTopLeft(QPointF(x() * m_tppX, y() * m_tppY));
         return;
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void Form::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A window with a caption bar can be moved by the user; Left and Top follow it, so that
+    // a later change of its size leaves it where the user put it.
+    if (m_applyingGeometry || !m_captionBar || !isVisible() || m_rect.isNull())
+        return;
+    const QPoint at = frameGeometry().topLeft();
+    if (at.x() != toPixelsX(Left()) || at.y() != toPixelsY(Top()))
+        m_rect.moveTopLeft(QPointF(at.x() * m_tppX, at.y() * m_tppY));
 }
 
 } // namespace kestrel::forms

@@ -185,6 +185,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
     // Frame sizes in pixels that the window manager or our own frame adds around the client,
     // the menu bar not counted.

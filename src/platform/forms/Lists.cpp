@@ -24,6 +24,8 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent), Control(Kind::ListBox)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Lists of the old desktop scroll up and down only; long items are cut at the edge.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The picked item is the selected one: the view's current item alone (as after the
     // list gets the focus) is no pick.
     connect(this, &QListWidget::itemSelectionChanged, this, &ListBox::selectionMoved);

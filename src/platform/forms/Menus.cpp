@@ -7,6 +7,24 @@
 
 namespace kestrel::forms {
 
+QPalette menuPalette(QPalette palette)
+{
+    for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+        palette.setColor(role, QColor(192, 192, 192));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Light, Qt::white);
+    palette.setColor(QPalette::Midlight, QColor(223, 223, 223));
+    palette.setColor(QPalette::Dark, QColor(128, 128, 128));
+    palette.setColor(QPalette::Mid, QColor(128, 128, 128));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(0, 0, 128));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, QColor(128, 128, 128));
+    return palette;
+}
+
 Menu::Menu(QObject* parent) : QObject(parent), Control(Kind::Menu), m_action(new QAction(this))
 {
     connect(m_action, &QAction::triggered, this, [this] {
@@ -61,6 +79,7 @@ void Menu::addItem(Menu* item)
     if (!m_subMenu) {
         m_subMenu = new QMenu(form());
         m_subMenu->setObjectName(controlName() + QStringLiteral(".popup"));
+        m_subMenu->setPalette(menuPalette(m_subMenu->palette()));
         m_action->setMenu(m_subMenu);
         // The old toolkit told a menu that it opens through its Click, so that it can
         // set up its items first.

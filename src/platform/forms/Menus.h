@@ -3,12 +3,16 @@
 #include "platform/forms/Control.h"
 
 #include <QObject>
+#include <QPalette>
 #include <vector>
 
 class QAction;
 class QMenu;
 
 namespace kestrel::forms {
+
+// The colours of the old desktop's menus: the grey face, a navy bar over the chosen item.
+QPalette menuPalette(QPalette palette);
 
 // A menu item of a form ("mnu_exit"): a caption, or a separator when the caption is "-",
 // with Enabled, Checked and Visible, and a Click that runs when it is chosen. An item that
