@@ -322,6 +322,22 @@ TEST_F(FormTest, APopupMenuOpensAtThePointAndRunsTheChosenItemAfterItCloses)
     EXPECT_EQ(m.log, QStringList{"mnu_menu"});
 }
 
+TEST_F(FormTest, AFormCanPopUpTheMenuThatAHiddenFormCarries)
+{
+    MenuForm m(platform);
+    auto* bar = new ToolkitTestForm(platform, "Form1");
+    showActive(bar);
+    EXPECT_FALSE(m.form->isVisible());
+    whenPopup([&](QWidget* popup) {
+        auto* menu = static_cast<QMenu*>(popup);
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(m.setup->action()).center());
+    });
+    bar->PopupMenu(m.menu, 300, 150);
+    EXPECT_EQ(m.log, (QStringList{"mnu_menu", "mnu_Setup"})) << "the chosen item runs once";
+    EXPECT_FALSE(m.form->isVisible()) << "the carrier stays hidden";
+}
+
 TEST_F(FormTest, TheMenuBarShowsWhileOneOfItsMenusIsVisible)
 {
     auto* form = new ToolkitTestForm(platform);

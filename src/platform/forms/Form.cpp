@@ -384,19 +384,17 @@ void Form::PopupMenu(Menu* menu, double x, double y)
 
 void Form::popupAt(Menu* menu, const QPoint& globalPos)
 {
-    if (!menu || m_inPopup)
+    // The menu may belong to another form (a hidden one that only carries it); it is shown
+    // over this one. The menu's own Click runs first, as it opens.
+    QMenu* popup = menu ? menu->subMenu() : nullptr;
+    if (!popup || menu->m_popupOpen)
         return;
-    // The menu's own Click comes first, as when it drops down from a menu bar; it may set
-    // up the items.
-    QMenu* popup = menu->subMenu();
-    if (!popup)
-        return;
-    m_inPopup = true;
-    QPointer<Form> self(this);
+    QPointer<Menu> guard(menu);
+    menu->m_popupOpen = true;
     QAction* chosen = popup->exec(globalPos);
-    if (!self)
+    if (!guard)
         return;
-    m_inPopup = false;
+    menu->m_popupOpen = false;
     if (auto* item = chosen ? qobject_cast<Menu*>(chosen->parent()) : nullptr)
         item->chosen();
 }

@@ -120,8 +120,9 @@ public:
     // Adds a menu item under parent, or to the form's menu bar when parent is null. The
     // caption "-" makes a separator. The menu bar shows while one of its items is visible.
     Menu* addMenu(const QString& name, int index, const QString& caption, Menu* parent = nullptr);
-    // Opens the submenu of menu as a popup at the mouse pointer, or at (x, y) twips of the
-    // client area, and returns when it has closed, after the chosen item's Click has run.
+    // Opens the items under menu (which may belong to another form, even a hidden one) as a
+    // popup at the mouse pointer, or at (x, y) twips of this form's client area, and returns
+    // when it has closed, after the chosen item's Click has run.
     void PopupMenu(Menu* menu);
     void PopupMenu(Menu* menu, double x, double y);
 
@@ -243,7 +244,6 @@ private:
     bool m_shownOnce = false;
     bool m_applyingGeometry = false;
     bool m_replayingKey = false;
-    bool m_inPopup = false;
     QKeyEvent* m_previewedKey = nullptr;
     // Dragging the own caption bar where the window manager cannot move the window for us.
     QPoint m_dragOffset;

@@ -31,7 +31,7 @@ Menu::Menu(QObject* parent) : QObject(parent), Control(Kind::Menu), m_action(new
         // Choosing an item never ticks or unticks it by itself.
         m_action->setChecked(m_checked);
         // A popup runs the chosen item's Click after it has closed (Form::PopupMenu).
-        if (!form() || !form()->m_inPopup)
+        if (!inOpenPopup())
             chosen();
     });
 }
@@ -88,6 +88,14 @@ void Menu::addItem(Menu* item)
     item->m_parent = this;
     m_items.push_back(item);
     m_subMenu->addAction(item->m_action);
+}
+
+bool Menu::inOpenPopup() const
+{
+    for (const Menu* m = this; m; m = m->m_parent)
+        if (m->m_popupOpen)
+            return true;
+    return false;
 }
 
 void Menu::chosen()

@@ -50,6 +50,8 @@ private:
     friend class Form;
     void addItem(Menu* item);
     void chosen();
+    // Whether this item is inside a menu that Form::PopupMenu has open.
+    bool inOpenPopup() const;
 
     QAction* m_action;
     QMenu* m_subMenu = nullptr;
@@ -57,6 +59,7 @@ private:
     std::vector<Menu*> m_items;
     QString m_caption;
     bool m_checked = false;
+    bool m_popupOpen = false;
 };
 
 } // namespace kestrel::forms
