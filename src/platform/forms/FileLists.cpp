@@ -49,7 +49,9 @@ QString cleanAbsolute(const QString& base, const QString& path)
 // file that the program could open; such entries are left out.
 bool reachable(const QString& folder, const QString& name)
 {
-    return QFileInfo::exists(QDir(folder).filePath(name));
+    // Only a name with a replacement character can have lost bytes in decoding.
+    return !name.contains(QChar::ReplacementCharacter) ||
+           QFileInfo::exists(QDir(folder).filePath(name));
 }
 
 QIcon volumeIcon(const Volume& v)
@@ -66,23 +68,35 @@ QIcon volumeIcon(const Volume& v)
 
 } // namespace
 
-bool matchesFilePattern(const QString& name, const QString& pattern)
+FilePattern::FilePattern(const QString& pattern)
 {
-    const QStringList parts = pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    bool any = false;
-    for (const QString& raw : parts) {
+    for (const QString& raw : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString p = raw.trimmed();
         if (p.isEmpty())
             continue;
-        any = true;
-        if (p == QLatin1String("*.*") || p == QLatin1String("*"))
-            return true;
-        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(p),
-                                    QRegularExpression::CaseInsensitiveOption);
+        if (p == QLatin1String("*.*") || p == QLatin1String("*")) {
+            m_all = true;
+            return;
+        }
+        m_parts.push_back(QRegularExpression(QRegularExpression::wildcardToRegularExpression(p),
+                                             QRegularExpression::CaseInsensitiveOption));
+    }
+    m_all = m_parts.empty();
+}
+
+bool FilePattern::matches(const QString& name) const
+{
+    if (m_all)
+        return true;
+    for (const QRegularExpression& re : m_parts)
         if (re.match(name).hasMatch())
             return true;
-    }
-    return !any;
+    return false;
+}
+
+bool matchesFilePattern(const QString& name, const QString& pattern)
+{
+    return FilePattern(pattern).matches(name);
 }
 
 int volumeHolding(const QList<Volume>& volumes, const QString& path)
@@ -360,16 +374,18 @@ void FileList::Refresh()
     // Regular files only: no folders, devices, pipes or sockets, and no dangling links.
     const QFileInfoList entries = QDir(m_path).entryInfoList(
         QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    const FilePattern pattern(m_pattern);
+    QStringList names;
+    for (const QFileInfo& f : entries) {
+        // QDir lets links to devices through; a file picked here gets read.
+        if (!f.isFile())
+            continue;
+        const bool wanted = pattern.matches(f.fileName()) || (m_executables && f.isExecutable());
+        if (wanted && reachable(m_path, f.fileName()))
+            names << f.fileName();
+    }
     fill([&] {
-        for (const QFileInfo& f : entries) {
-            // QDir lets links to devices through; a file picked here gets read.
-            if (!f.isFile())
-                continue;
-            const bool wanted =
-                matchesFilePattern(f.fileName(), m_pattern) || (m_executables && f.isExecutable());
-            if (wanted && reachable(m_path, f.fileName()))
-                addItem(f.fileName());
-        }
+        addItems(names);
         const auto same = findItems(picked, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (!picked.isEmpty() && !same.isEmpty())
             setCurrentItem(same.first());

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QList>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <functional>
+#include <vector>
 
 namespace kestrel::forms {
 
@@ -14,6 +16,18 @@ namespace kestrel::forms {
 // "report?.txt") separated by ";", compared without regard to case as on the old desktop;
 // "*.*" and "*" match every name, also one without a dot. An empty pattern matches all.
 bool matchesFilePattern(const QString& name, const QString& pattern);
+
+// The same rule, read once for many names.
+class FilePattern
+{
+public:
+    explicit FilePattern(const QString& pattern);
+    bool matches(const QString& name) const;
+
+private:
+    std::vector<QRegularExpression> m_parts;
+    bool m_all = false;
+};
 
 // The volume of a list that holds path: the one whose mount point is the longest leading
 // part of it; -1 when none does.
