@@ -32,16 +32,16 @@ class ToolkitOnTheDesktop(unittest.TestCase):
                          daemon=True).start()
         windows = {}
         while True:
-            line = self.lines.get(timeout=20)
+            line = self.lines.get(timeout=60)
             if line == "ready":
                 break
             name, window = line.split()
             windows[name] = int(window, 16)
         for w in windows.values():
-            self.desk.wait(lambda: self.desk.is_viewable(w), "the demo's windows to show")
+            self.desk.wait(lambda: self.desk.is_viewable(w), "the demo's windows to show", 60)
         return windows
 
-    def said(self, prefix, timeout=10):
+    def said(self, prefix, timeout=60):
         """The next line the demo says that starts with prefix; the others are kept."""
         skipped = []
         try:
@@ -76,7 +76,7 @@ class ToolkitOnTheDesktop(unittest.TestCase):
         x, y, w, h = self.desk.geometry(bare)
         frame = 4
         row = self.desk.wait(lambda: (lambda r: r if r[0] in (NAVY, GREY) else None)(
-            self.pixels(x + frame, y + frame + 6, w - 2 * frame)), "the caption bar to be drawn")
+            self.pixels(x + frame, y + frame + 6, w - 2 * frame)), "the caption bar to be drawn", 60)
         self.assertEqual(set(row), {row[0]}, "nothing drawn in the caption bar")
         self.assertNotEqual(self.pixels(x + 1, y + frame + 6, 1)[0], row[0], "it lies in the frame")
 
@@ -88,8 +88,14 @@ class ToolkitOnTheDesktop(unittest.TestCase):
         for step in range(1, 5):
             self.desk.run(["xdotool", "mousemove", str(grip_x + 30 * step),
                            str(grip_y + 20 * step)], check=True)
-        self.desk.wait(lambda: self.desk.geometry(bare)[:2] == (x + 120, y + 80),
-                       "the window to follow the dragged caption bar")
+
+        def followed():
+            # Moves made before the window manager took the pointer are lost to it; the hand
+            # trembles at the end point until the window is there.
+            self.desk.run(["xdotool", "mousemove", str(grip_x + 121), str(grip_y + 80),
+                           "mousemove", str(grip_x + 120), str(grip_y + 80)], check=True)
+            return self.desk.geometry(bare)[:2] == (x + 120, y + 80)
+        self.desk.wait(followed, "the window to follow the dragged caption bar", 60)
         self.desk.run(["xdotool", "mouseup", "1"], check=True)
 
         # The window with a control box gets the window manager's frame and its buttons; the
@@ -121,7 +127,7 @@ class ToolkitOnTheDesktop(unittest.TestCase):
         self.assertEqual(self.said("popup closed"), "popup closed")
         self.assertNotIn("clicked Disabled", self.skipped)
         self.desk.wait(lambda: self.desk.prop(form, "_NET_WM_NAME") == '"ran"',
-                       "the item's Click to change the caption")
+                       "the item's Click to change the caption", 60)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -897,8 +898,11 @@ void Form::mousePressEvent(QMouseEvent* event)
         return;
     }
     if (ownCaptionRect().contains(pos)) {
-        // The window manager moves the window; where it cannot, the caption is dragged here.
-        if (!window || !window->startSystemMove()) {
+        // Under X11 the window follows the dragged caption by itself: handing the drag to the
+        // window manager loses it when the manager's pointer grab comes too late, as it does
+        // on a busy machine. Elsewhere (Wayland) only the compositor can move a window.
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        if (x11 || !window || !window->startSystemMove()) {
             m_dragging = true;
             m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
         }
@@ -910,8 +914,11 @@ void Form::mousePressEvent(QMouseEvent* event)
 void Form::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_dragging) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        return;
+        if (event->buttons() & Qt::LeftButton) {
+            move(event->globalPosition().toPoint() - m_dragOffset);
+            return;
+        }
+        m_dragging = false;
     }
     const Qt::Edges edges = resizeEdgesAt(event->position().toPoint());
     if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
