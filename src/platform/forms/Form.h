@@ -23,7 +23,7 @@ class Timer;
 // A window described as a form: a top-level window with a tag, a rectangle in twips,
 // a border style, colours, menus and an ordered list of named controls. Creating it and
 // calling load() runs Form_Load; unload() closes and destroys it, so a later opening builds a
-// new one and Form_Load runs again.
+// new one and Form_Load runs again. Controls live as long as their form.
 //
 // The window's frame: a form with a control box gets the window manager's caption bar and
 // the buttons it asks for (through the window-manager hints Qt sets from the window flags).
