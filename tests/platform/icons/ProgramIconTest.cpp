@@ -1,6 +1,6 @@
 #include "TestFiles.h"
-#include "platform/linux/icons/FileIcons.h"
 #include "platform/linux/icons/DesktopIcons.h"
+#include "platform/linux/icons/FileIcons.h"
 
 #include <QDir>
 #include <QFileInfo>
