@@ -93,6 +93,26 @@ TEST(PictureButton, APictureAsLargeAsTheButtonCoversTheBevelButNotTheOutline)
     }
 }
 
+TEST(PictureButton, OverTheBevelAPictureOfTheFaceColourLetsTheBevelShow)
+{
+    // A program's picture: its icon on the grey of the face, as large as the button.
+    Command3D button(nullptr);
+    button.resize(37, 33);
+    QImage picture(37, 33, QImage::Format_RGB32);
+    picture.fill(QColor(192, 192, 192));
+    for (int y = 10; y < 20; ++y) {
+        for (int x = 10; x < 20; ++x)
+            picture.setPixel(x, y, qRgb(255, 0, 0));
+    }
+    picture.setPixel(20, 1, qRgb(0, 0, 255)); // an icon pixel on the bevel
+    button.setPicture(picture);
+    const QImage shown = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.pixel(5, 1) & 0xffffff, 0xffffffu) << "the raised bevel's light edge";
+    EXPECT_EQ(shown.pixel(5, 31) & 0xffffff, 0x808080u) << "and its shadow";
+    EXPECT_EQ(shown.pixel(20, 1) & 0xffffff, 0x0000ffu);
+    EXPECT_EQ(colours(shown, QRect(10, 10, 10, 10)), QSet<QRgb>{0xff0000});
+}
+
 TEST(PictureButton, ScaledPictureUsesNearestNeighbourToEnlarge)
 {
     const QImage board = checkerboard(8);

@@ -38,9 +38,29 @@ QImage scaledPicture(const QImage& picture, QSize size)
     // Shrinking to less than four fifths is large enough to smooth.
     const bool largeShrink =
         picture.width() * 4 > size.width() * 5 || picture.height() * 4 > size.height() * 5;
-    return picture.scaled(size, Qt::IgnoreAspectRatio,
-                          largeShrink ? Qt::SmoothTransformation : Qt::FastTransformation);
+    // Scaled in full colour: a palette image would be dithered back to its palette.
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(size, Qt::IgnoreAspectRatio,
+                largeShrink ? Qt::SmoothTransformation : Qt::FastTransformation);
 }
+
+namespace {
+
+QImage withoutFaceColour(const QImage& picture)
+{
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb face = kFace.rgb();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] == face)
+                line[x] = 0;
+        }
+    }
+    return image;
+}
+
+} // namespace
 
 QImage fitPicture(const QImage& picture, QSize room)
 {
@@ -208,7 +228,8 @@ void Command3D::paintEvent(QPaintEvent*)
             // A picture that fits the button is drawn at its own size, over the bevel where it
             // must and under the black outline, which hides at most its outermost pixels (most
             // icons leave them empty). A larger one is shrunk into the face. Pressed, it moves
-            // one pixel right and down where there is room.
+            // one pixel right and down where there is room. Over the bevel, pixels of the face
+            // colour (a picture's grey background) let the bevel show.
             const QRect upFace =
                 frame.adjusted(m_bevelWidth, m_bevelWidth, -m_bevelWidth, -m_bevelWidth);
             if (size.width() > r.width() || size.height() > r.height())
@@ -235,6 +256,8 @@ void Command3D::paintEvent(QPaintEvent*)
         // Scaled here to the device's pixels, so that the painter only copies them.
         const qreal ratio = p.device()->devicePixelRatioF();
         QImage shown = scaledPicture(m_picture, (QSizeF(target.size()) * ratio).toSize());
+        if (!face.contains(target))
+            shown = withoutFaceColour(shown);
         shown.setDevicePixelRatio(ratio);
         if (!isEnabled())
             p.setOpacity(0.4);

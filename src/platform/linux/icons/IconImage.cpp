@@ -253,21 +253,21 @@ int chooseImage(const IconGroup& group)
     return order.isEmpty() ? -1 : order.first();
 }
 
-QImage fitToDrawSize(const QImage& image)
+QImage fitToDrawSize(const QImage& original)
 {
-    if (image.isNull())
+    if (original.isNull())
         return {};
+    // In full colour: a palette image would be scaled back into its palette, dithered.
+    const QImage image = original.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.width() <= kDrawSize && image.height() <= kDrawSize)
-        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return image;
     const QSize size = image.size().scaled(kDrawSize, kDrawSize, Qt::KeepAspectRatio);
     // Shrinking to less than four fifths is large enough to smooth; a slight shrink keeps the
     // pixels sharp.
     const bool largeShrink =
         image.width() * 4 > size.width() * 5 || image.height() * 4 > size.height() * 5;
-    return image
-        .scaled(size, Qt::IgnoreAspectRatio,
-                largeShrink ? Qt::SmoothTransformation : Qt::FastTransformation)
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return image.scaled(size, Qt::IgnoreAspectRatio,
+                        largeShrink ? Qt::SmoothTransformation : Qt::FastTransformation);
 }
 
 QImage drawingImage(const IconGroup& group)
