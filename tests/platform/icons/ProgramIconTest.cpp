@@ -254,4 +254,12 @@ TEST(DesktopEntry, OnlyTheMainGroupAndFirstUnlocalisedKeysCount)
     EXPECT_TRUE(entry.exec.isEmpty());
 }
 
+TEST(DesktopEntry, AByteOrderMarkBeforeTheGroupIsSkipped)
+{
+    const DesktopEntry entry =
+        parseDesktopEntry("\xef\xbb\xbf[Desktop Entry]\r\nType=Application\r\nIcon=tool\r\n");
+    EXPECT_EQ(entry.type, "Application");
+    EXPECT_EQ(entry.icon, "tool");
+}
+
 } // namespace
