@@ -56,6 +56,9 @@ public:
     void Timer3_Timer();
     int LastFreeResources() const { return m_gauge.LastFreeResources(); }
 
+    // Opens the address list modeless, centred.
+    void OpenAddressList();
+
     // Docking and expanding.
     void DockAtBottom();
     void DockAtTop();
