@@ -32,13 +32,15 @@ QString fullListEntry(const AddressRecord& record, int k)
     for (unsigned rest = unsigned(std::max(k, 0)); digits == 0 || rest > 0; rest /= 10)
         number[digits++] = char('0' + rest % 10);
     std::reverse(number, number + digits);
+    const auto& decoded = cp1252::decodingTable();
     QString entry(shown + 1 + last.width + 2 + digits, Qt::Uninitialized);
     QChar* out = entry.data();
     for (int i = 0; i < shown; ++i)
-        *out++ = cp1252::decode(first[i]);
+        *out++ = QChar(decoded[static_cast<unsigned char>(first[i])]);
     *out++ = QLatin1Char(' ');
     for (int i = 0; i < last.width; ++i)
-        *out++ = cp1252::decode(record.bytes[std::size_t(last.offset + i)]);
+        *out++ =
+            QChar(decoded[static_cast<unsigned char>(record.bytes[std::size_t(last.offset + i)])]);
     *out++ = QLatin1Char('\t');
     *out++ = QLatin1Char('|');
     for (int i = 0; i < digits; ++i)

@@ -13,16 +13,6 @@ constexpr FieldLayout kLayout[kAddressFieldCount] = {
     {102, 8}, {110, 20}, {130, 20}, {150, 20}, {170, 20},
 };
 
-const std::array<char16_t, 256>& table()
-{
-    static const std::array<char16_t, 256> t = [] {
-        if (auto qt = cp1252::qtTable())
-            return *qt;
-        return cp1252::iconvTable();
-    }();
-    return t;
-}
-
 } // namespace
 
 namespace cp1252 {
@@ -69,16 +59,26 @@ std::array<char16_t, 256> iconvTable()
     return t;
 }
 
+const std::array<char16_t, 256>& decodingTable()
+{
+    static const std::array<char16_t, 256> t = [] {
+        if (auto qt = qtTable())
+            return *qt;
+        return iconvTable();
+    }();
+    return t;
+}
+
 QChar decode(char byte)
 {
-    return QChar(table()[static_cast<unsigned char>(byte)]);
+    return QChar(decodingTable()[static_cast<unsigned char>(byte)]);
 }
 
 QString decode(const char* bytes, int length)
 {
     QString s(length, Qt::Uninitialized);
     QChar* out = s.data();
-    const auto& t = table();
+    const auto& t = decodingTable();
     for (int i = 0; i < length; ++i)
         out[i] = QChar(t[static_cast<unsigned char>(bytes[i])]);
     return s;
@@ -86,7 +86,7 @@ QString decode(const char* bytes, int length)
 
 std::optional<char> encode(char32_t character)
 {
-    const auto& t = table();
+    const auto& t = decodingTable();
     if (character < 256 && t[character] == character)
         return char(character);
     for (int b = 0; b < 256; ++b) {

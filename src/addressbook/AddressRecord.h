@@ -52,6 +52,8 @@ QString trimTrailingSpaces(const QString& text);
 // record reads back and writes out byte for byte.
 namespace cp1252 {
 
+// The character of each byte.
+const std::array<char16_t, 256>& decodingTable();
 QChar decode(char byte);
 QString decode(const char* bytes, int length);
 // The byte of a character; nothing for a character the code page cannot hold.
