@@ -25,20 +25,6 @@ QImage icon(const QString& name)
     return QImage(QStringLiteral(":/icons/%1.xpm").arg(name));
 }
 
-// The bar button that runs a maintenance job.
-int maintenanceButton(MaintenanceJob job)
-{
-    switch (job) {
-    case MaintenanceJob::Scan:
-        return 3;
-    case MaintenanceJob::BackupH:
-        return 13;
-    case MaintenanceJob::BackupA:
-        return 8;
-    }
-    return 3;
-}
-
 } // namespace
 
 Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_app(app)
@@ -188,8 +174,10 @@ void Form1::createControls()
 
 void Form1::Form_Load()
 {
-    for (const MaintenanceJob job : StartupDueCheck(m_app))
-        Command3D1(maintenanceButton(job))->setVisible(true);
+    const auto due = StartupDueCheck(m_app.shared, m_app.platform.programDirectory(),
+                                     m_app.platform.now().date());
+    for (const MaintenanceJob job : due)
+        Command3D1(jobInfo(job).barButton)->setVisible(true);
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
