@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The example maintenance tools of examples/, run for real: the backup saves what its set
 lists, the disk scan checks the home volume and changes nothing."""
+import html
 import os
+import re
 import subprocess
 import sys
 import tarfile
@@ -80,6 +82,14 @@ class ToolExamples(unittest.TestCase):
         self.assertIn("without changing anything", r.stdout)
         self.assertIn(f"No problems found in {self.home}.", r.stdout)
         self.assertEqual(sorted(os.walk(self.home)), before)
+
+    def test_the_guide_shows_the_scripts_as_they_are(self):
+        guide = os.path.join(EXAMPLES, "..", "resources", "help", "maintenance.html")
+        with open(guide, encoding="utf-8") as f:
+            blocks = [html.unescape(b) for b in re.findall(r"<pre>(.*?)</pre>", f.read(), re.S)]
+        for name in ("scandisk.exe", "mwbackup.exe"):
+            with open(os.path.join(EXAMPLES, name)) as f:
+                self.assertIn(f.read(), blocks, f"{name} in the user's guide")
 
 
 if __name__ == "__main__":
