@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/LaunchTexts.h"
 #include "platform/Platform.h"
 
 #include <QString>
@@ -44,9 +45,6 @@ std::optional<LaunchPlan> planAccessoryLaunch(const Accessory& accessory,
 
 // The request the exit button makes for an exit setting; the comparison is exact.
 std::optional<SessionEnd> exitRequestFor(const QString& exitOption);
-
-inline const QString kLaunchFailedText = QStringLiteral("Can't locate Application ");
-inline const QString kLaunchFailedTitle = QStringLiteral(" Error Launching");
 
 // Starts the program of a program slot (1 to 21); a failure beeps and says so.
 void LaunchProgram(App& app, Form1& bar, int slot);
