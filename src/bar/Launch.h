@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
@@ -40,8 +39,8 @@ const std::vector<Accessory>& accessories();
 const Accessory* accessoryFor(int index);
 // The plan for the first installed choice, or nothing when none is installed.
 std::optional<LaunchPlan> planAccessoryLaunch(const Accessory& accessory,
-                                             const std::function<QString(const QString&)>& find,
-                                             const QString& homeDirectory);
+                                              const std::function<QString(const QString&)>& find,
+                                              const QString& homeDirectory);
 
 // The request the exit button makes for an exit setting; the comparison is exact.
 std::optional<SessionEnd> exitRequestFor(const QString& exitOption);

@@ -7,12 +7,14 @@
 #include "bar/TitlePanel.h"
 #include "foundation/App.h"
 #include "maintenance/Schedule.h"
+#include "maintenance/form2.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Keys.h"
 #include "platform/forms/ThreeD.h"
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPointer>
 
 namespace kestrel {
 
@@ -205,6 +207,11 @@ void Form1::Command3D1_Click(int index)
     case 1:
         ExitAction(m_app, *this);
         break;
+    case 3:
+    case 8:
+    case 13:
+        RunMaintenance(index);
+        break;
     case 4:
     case 5:
     case 6:
@@ -233,6 +240,22 @@ void Form1::Command3D1_Click(int index)
             ReDock();
         }
         break;
+    }
+}
+
+void Form1::RunMaintenance(int index)
+{
+    for (const MaintenanceJob job :
+         {MaintenanceJob::Scan, MaintenanceJob::BackupH, MaintenanceJob::BackupA}) {
+        if (jobInfo(job).barButton != index)
+            continue;
+        QPointer<Form1> self(this);
+        RunDuePrompt(m_app, jobInfo(job).runMode);
+        // Whichever way the prompt closed, the button goes until a later start finds the job
+        // due again.
+        if (self)
+            Command3D1(index)->setVisible(false);
+        return;
     }
 }
 

@@ -147,7 +147,9 @@ QByteArray MaintenanceLog::record(qint64 number)
 bool MaintenanceLog::writeRecord(qint64 number, const QByteArray& bytes)
 {
     if (!m_file.isOpen()) {
-        m_error = QStringLiteral("It is not open.");
+        // Why the open failed is the better reason.
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("It is not open.");
         return false;
     }
     if (!m_file.isWritable()) {
