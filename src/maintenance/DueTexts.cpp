@@ -1,6 +1,7 @@
 #include "maintenance/DueTexts.h"
 
 #include "foundation/Shared.h"
+#include "platform/RawBytes.h"
 
 namespace kestrel {
 
@@ -18,7 +19,7 @@ QString duePromptTitle(MaintenanceJob job)
 QString dueJobName(const Shared& shared, MaintenanceJob job)
 {
     return job == MaintenanceJob::Scan ? QStringLiteral("Scan all Drives")
-                                       : jobBackupSet(shared, job);
+                                       : displayRawBytes(jobBackupSet(shared, job));
 }
 
 QString dueMessage(const QString& jobName, std::int16_t due)

@@ -11,7 +11,7 @@ namespace kestrel {
 struct Shared;
 
 // The due prompt's words for a job: its window caption, its title and the job's name in the
-// message (the backup set for a backup).
+// message (the backup set for a backup, bytes that are not UTF-8 shown as Windows-1252).
 QString duePromptCaption(MaintenanceJob job);
 QString duePromptTitle(MaintenanceJob job);
 QString dueJobName(const Shared& shared, MaintenanceJob job);

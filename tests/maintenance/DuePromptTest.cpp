@@ -6,6 +6,7 @@
 #include "maintenance/form2.h"
 #include "maintenance/form5.h"
 #include "maintenance/form9.h"
+#include "platform/RawBytes.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Lists.h"
 #include "platform/forms/Shapes.h"
@@ -339,9 +340,13 @@ TEST_F(DuePromptTest, TheBackupGetsItsSetAsOneArgumentAndClosesTheSetupDialog)
     {
         const char* runMode;
         QString set;
-    } cases[] = {{"BA", "/home/u/My Sets/full set.set"}, {"BK", "'User Define Backup'"}};
+    } cases[] = {{"BA", "/home/u/My Sets/full set.set"},
+                 {"BK", "'User Define Backup'"},
+                 // A name that is not UTF-8 reaches the tool with its very bytes.
+                 {"BK", decodeRawBytes("/home/u/caf\xe9.set")}};
     for (const auto& c : cases) {
         platform.started.clear();
+        shared.BackupH_Set = c.runMode == QLatin1String("BK") ? c.set : shared.BackupH_Set;
         QPointer<forms::Form> setup = openSetupDialog();
         Form2* prompt = open(c.runMode);
         click(prompt->Command3D1(0));

@@ -1,6 +1,7 @@
 #include "maintenance/DueTexts.h"
 
 #include "foundation/Shared.h"
+#include "platform/RawBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,9 @@ TEST(DueTextsTest, WordsOfEachJob)
     EXPECT_EQ(dueJobName(shared, MaintenanceJob::Scan), "Scan all Drives");
     EXPECT_EQ(dueJobName(shared, MaintenanceJob::BackupA), "'User Define Backup'");
     EXPECT_EQ(dueJobName(shared, MaintenanceJob::BackupH), "/home/u/h.set");
+    shared.BackupH_Set = decodeRawBytes("/home/u/caf\xe9.set");
+    EXPECT_EQ(dueJobName(shared, MaintenanceJob::BackupH),
+              QString::fromUtf8("/home/u/caf\u00e9.set"));
 }
 
 TEST(DueTextsTest, IntervalChoices)
