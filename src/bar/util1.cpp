@@ -304,6 +304,11 @@ forms::PictureBox& Form1::iconSurface()
     return *Picture1;
 }
 
+QSize Form1::programPictureRoom(int slot)
+{
+    return Command3D1(slot + 20)->pictureRoom();
+}
+
 void Form1::setProgramPicture(int slot, const QImage& picture)
 {
     Command3D1(slot + 20)->setPicture(picture);

@@ -72,6 +72,7 @@ public:
 
     // The program buttons as the icon loader draws on them: Picture1 and Command3D1(21..41).
     forms::PictureBox& iconSurface() override;
+    QSize programPictureRoom(int slot) override;
     void setProgramPicture(int slot, const QImage& picture) override;
 
     // Ends the program from the bar, writing nothing.
