@@ -56,6 +56,10 @@ public:
     void Timer3_Timer();
     int LastFreeResources() const { return m_gauge.LastFreeResources(); }
 
+    // A maintenance button (3, 8 or 13): the due prompt for its job, modally, then the button
+    // hides.
+    void RunMaintenance(int index);
+
     // Docking and expanding.
     void DockAtBottom();
     void DockAtTop();
