@@ -9,12 +9,14 @@
 #include "foundation/App.h"
 #include "foundation/Placement.h"
 #include "maintenance/Schedule.h"
+#include "maintenance/form2.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Keys.h"
 #include "platform/forms/ThreeD.h"
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPointer>
 
 namespace kestrel {
 
@@ -25,20 +27,6 @@ namespace {
 QImage icon(const QString& name)
 {
     return QImage(QStringLiteral(":/icons/%1.xpm").arg(name));
-}
-
-// The bar button that runs a maintenance job.
-int maintenanceButton(MaintenanceJob job)
-{
-    switch (job) {
-    case MaintenanceJob::Scan:
-        return 3;
-    case MaintenanceJob::BackupH:
-        return 13;
-    case MaintenanceJob::BackupA:
-        return 8;
-    }
-    return 3;
 }
 
 } // namespace
@@ -190,8 +178,10 @@ void Form1::createControls()
 
 void Form1::Form_Load()
 {
-    for (const MaintenanceJob job : StartupDueCheck(m_app))
-        Command3D1(maintenanceButton(job))->setVisible(true);
+    const auto due = StartupDueCheck(m_app.shared, m_app.platform.programDirectory(),
+                                     m_app.platform.now().date());
+    for (const MaintenanceJob job : due)
+        Command3D1(jobInfo(job).barButton)->setVisible(true);
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
@@ -218,6 +208,11 @@ void Form1::Command3D1_Click(int index)
     switch (index) {
     case 1:
         ExitAction(m_app, *this);
+        break;
+    case 3:
+    case 8:
+    case 13:
+        RunMaintenance(index);
         break;
     case 4:
     case 5:
@@ -258,6 +253,22 @@ void Form1::OpenAddressList()
     auto* list = m_app.forms.load<addr1>(m_app);
     PlaceForm(m_app, *list);
     list->showModeless();
+}
+
+void Form1::RunMaintenance(int index)
+{
+    for (const MaintenanceJob job :
+         {MaintenanceJob::Scan, MaintenanceJob::BackupH, MaintenanceJob::BackupA}) {
+        if (jobInfo(job).barButton != index)
+            continue;
+        QPointer<Form1> self(this);
+        RunDuePrompt(m_app, jobInfo(job).runMode);
+        // Whichever way the prompt closed, the button goes until a later start finds the job
+        // due again.
+        if (self)
+            Command3D1(index)->setVisible(false);
+        return;
+    }
 }
 
 void Form1::DockAtBottom()

@@ -59,6 +59,10 @@ public:
     // Opens the address list modeless, centred.
     void OpenAddressList();
 
+    // A maintenance button (3, 8 or 13): the due prompt for its job, modally, then the button
+    // hides.
+    void RunMaintenance(int index);
+
     // Docking and expanding.
     void DockAtBottom();
     void DockAtTop();
