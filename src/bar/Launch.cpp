@@ -1,5 +1,6 @@
 #include "bar/Launch.h"
 
+#include "bar/DefaultApps.h"
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "foundation/Placement.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,8 +59,8 @@ const Accessory* accessoryFor(int index)
 }
 
 std::optional<LaunchPlan> planAccessoryLaunch(const Accessory& accessory,
-                                             const std::function<QString(const QString&)>& find,
-                                             const QString& homeDirectory)
+                                              const std::function<QString(const QString&)>& find,
+                                              const QString& homeDirectory)
 {
     for (const QString& choice : accessory.choices) {
         QStringList words = QProcess::splitCommand(choice);
@@ -68,6 +70,38 @@ std::optional<LaunchPlan> planAccessoryLaunch(const Accessory& accessory,
         return LaunchPlan{false, path, words, homeDirectory};
     }
     return std::nullopt;
+}
+
+std::optional<LaunchPlan> planDesktopLaunch(const Accessory& accessory,
+                                            const DesktopFolders& folders,
+                                            const std::function<QString(const QString&)>& find,
+                                            const QString& homeDirectory)
+{
+    const QString terminalRole = QStringLiteral("terminal");
+    if (accessory.role == terminalRole) {
+        const QStringList terminal = userTerminal(folders, find);
+        if (terminal.isEmpty())
+            return std::nullopt;
+        return LaunchPlan{false, terminal.first(), terminal.mid(1), homeDirectory};
+    }
+    const auto application = roleApplication(accessory.role, folders, find);
+    if (!application)
+        return std::nullopt;
+    QStringList terminal;
+    if (application->entry.terminal) {
+        terminal = userTerminal(folders, find);
+        const auto& known = accessories();
+        const auto terminals = std::find_if(
+            known.begin(), known.end(), [&](const Accessory& a) { return a.role == terminalRole; });
+        if (terminal.isEmpty() && terminals != known.end()) {
+            if (const auto plan = planAccessoryLaunch(*terminals, find, homeDirectory))
+                terminal = QStringList{plan->program} + plan->arguments;
+        }
+    }
+    const auto command = applicationCommand(*application, terminal, find, homeDirectory);
+    if (!command)
+        return std::nullopt;
+    return LaunchPlan{false, command->program, command->arguments, command->workingDirectory};
 }
 
 std::optional<SessionEnd> exitRequestFor(const QString& exitOption)
@@ -131,15 +165,21 @@ void LaunchAccessory(App& app, Form1& bar, int index)
     if (!accessory)
         return;
     auto find = [&app](const QString& name) { return app.platform.findExecutable(name); };
-    const auto plan = planAccessoryLaunch(*accessory, find, QDir::homePath());
+    // The program the desktop is set up to use comes first; the known programs are the
+    // fallback.
+    auto plan =
+        planDesktopLaunch(*accessory, app.platform.desktopFolders(), find, QDir::homePath());
+    if (!plan)
+        plan = planAccessoryLaunch(*accessory, find, QDir::homePath());
     if (!plan) {
         QStringList names;
         for (const QString& choice : accessory->choices)
             names << QProcess::splitCommand(choice).first();
         app.platform.beep();
         app.platform.messageBox(&bar,
-                                QStringLiteral("No %1 is installed.\n\nKestrel starts the first "
-                                               "of these programs that it finds: %2.")
+                                QStringLiteral("No %1 is installed.\n\nKestrel starts the %1 that "
+                                               "the desktop is set to use, or else the first of "
+                                               "these programs that it finds: %2.")
                                     .arg(accessory->role, names.join(QStringLiteral(", "))),
                                 kLaunchFailedTitle, MessageIcon::Exclamation, MessageButtons::Ok);
         return;

@@ -41,6 +41,14 @@ const Accessory* accessoryFor(int index);
 std::optional<LaunchPlan> planAccessoryLaunch(const Accessory& accessory,
                                               const std::function<QString(const QString&)>& find,
                                               const QString& homeDirectory);
+// The plan for the program the desktop is set up to use in the accessory's role
+// (bar/DefaultApps.h): the user's terminal, or the application of the role, which runs in the
+// user's terminal, else in the first installed of the known terminals, when its entry asks for
+// one. Nothing when the desktop names no installed program for the role.
+std::optional<LaunchPlan> planDesktopLaunch(const Accessory& accessory,
+                                            const DesktopFolders& folders,
+                                            const std::function<QString(const QString&)>& find,
+                                            const QString& homeDirectory);
 
 // The request the exit button makes for an exit setting; the comparison is exact.
 std::optional<SessionEnd> exitRequestFor(const QString& exitOption);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // Values that cross the platform interface. QtCore only, so plain logic can use them.
@@ -61,6 +62,21 @@ struct VolumeSpace
 {
     QString mountPoint;
     std::int64_t freeBytes = 0;
+};
+
+// Where the desktop keeps its settings and applications (the XDG base folders, most important
+// first), the names the current desktop goes by (lower case), and the terminal the user named:
+// what the desktop's default applications are found from.
+struct DesktopFolders
+{
+    QString configHome;
+    QStringList configDirs;
+    QString dataHome;
+    QStringList dataDirs;
+    QStringList currentDesktops;
+    QString terminal; // $TERMINAL as it stands: a program, maybe with arguments
+
+    bool operator==(const DesktopFolders&) const = default;
 };
 
 } // namespace kestrel

@@ -21,6 +21,8 @@ public:
 
     // The full path of an installed program found by name on the search path, or empty.
     virtual QString findExecutable(const QString& name) const = 0;
+    // The desktop's folders and names from which its default applications are found.
+    virtual DesktopFolders desktopFolders() const = 0;
     // Starts a program detached, with an argument list (never through a shell). On failure
     // returns false and says why.
     virtual bool startProgram(const QString& program, const QStringList& arguments,

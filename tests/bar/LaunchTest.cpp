@@ -200,6 +200,64 @@ TEST_F(LaunchTest, AccessoriesStartTheFirstInstalledProgramOfTheirRole)
     EXPECT_TRUE(platform.messages[0].text.contains("nautilus"));
 }
 
+TEST_F(LaunchTest, AccessoriesStartTheDesktopsOwnApplicationsFirst)
+{
+    // The known programs are installed too: the desktop's choice wins over them.
+    for (const char* name : {"gedit", "xterm", "kitty", "x-terminal-emulator", "my-editor", "vim"})
+        platform.executables[name] = script(QStringLiteral("bin/") + name);
+    const QString applications = platform.desktop.dataHome + "/applications";
+    QDir().mkpath(applications);
+    QDir().mkpath(platform.desktop.configHome);
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(platform.desktop.configHome + "/mimeapps.list",
+          "[Default "
+          "Applications]\ntext/plain=my-editor.desktop\ninode/directory=tui-files.desktop\n");
+    write(applications + "/my-editor.desktop",
+          "[Desktop Entry]\nType=Application\nName=Mine\nExec=my-editor --new %U\n");
+    write(applications + "/tui-files.desktop",
+          "[Desktop Entry]\nType=Application\nName=Files\nExec=vim .\nTerminal=true\n");
+
+    click(14);
+    ASSERT_EQ(platform.started.size(), 1u);
+    EXPECT_EQ(platform.started[0].program, platform.executables["my-editor"]);
+    EXPECT_EQ(platform.started[0].arguments, QStringList{"--new"});
+    EXPECT_EQ(platform.started[0].workingDirectory, QDir::homePath());
+
+    // An entry that runs in a terminal gets the user's terminal, else Debian's.
+    platform.desktop.terminal = "kitty --hold";
+    click(6);
+    ASSERT_EQ(platform.started.size(), 2u);
+    EXPECT_EQ(platform.started[1].program, platform.executables["kitty"]);
+    EXPECT_EQ(platform.started[1].arguments,
+              (QStringList{"--hold", "-e", platform.executables["vim"], "."}));
+    click(7);
+    ASSERT_EQ(platform.started.size(), 3u);
+    EXPECT_EQ(platform.started[2].program, platform.executables["kitty"]);
+    EXPECT_EQ(platform.started[2].arguments, QStringList{"--hold"});
+    platform.desktop.terminal.clear();
+    click(7);
+    ASSERT_EQ(platform.started.size(), 4u);
+    EXPECT_EQ(platform.started[3].program, platform.executables["x-terminal-emulator"]);
+
+    // Without Debian's choice a terminal entry runs in the first known terminal.
+    platform.executables.erase("x-terminal-emulator");
+    click(6);
+    ASSERT_EQ(platform.started.size(), 5u);
+    EXPECT_EQ(platform.started[4].program, platform.executables["xterm"]);
+    EXPECT_EQ(platform.started[4].arguments, (QStringList{"-e", platform.executables["vim"], "."}));
+
+    // A default that is no longer installed: the known programs serve.
+    platform.executables.erase("my-editor");
+    click(14);
+    ASSERT_EQ(platform.started.size(), 6u);
+    EXPECT_EQ(platform.started[5].program, platform.executables["gedit"]);
+    EXPECT_TRUE(platform.messages.empty());
+}
+
 // The real program start: a script on a program button writes where it ran and with what.
 class RealStartPlatform : public FakePlatform
 {

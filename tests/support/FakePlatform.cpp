@@ -11,6 +11,8 @@ FakePlatform::FakePlatform()
     programDir = root.filePath(QStringLiteral("data/kestrel"));
     QDir().mkpath(profileDir);
     QDir().mkpath(programDir);
+    desktop.configHome = root.filePath(QStringLiteral("xdg/config"));
+    desktop.dataHome = root.filePath(QStringLiteral("xdg/data"));
 }
 
 QList<Volume> FakePlatform::mountedVolumes()

@@ -57,6 +57,7 @@ public:
     QVersionNumber kernelVersion() override { return kernel; }
     QVersionNumber windowSystemVersion() override { return windowSystem; }
     QString findExecutable(const QString& name) const override;
+    DesktopFolders desktopFolders() const override { return desktop; }
     bool startProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory, QString* error) override;
     void requestSessionEnd(SessionEnd kind,
@@ -127,6 +128,9 @@ public:
     // Free-capacity readings served one per call; the last one repeats.
     std::deque<int> resourceReadings{100};
     int resourceCalls = 0;
+
+    // The desktop's folders: empty ones inside root unless a test fills them.
+    DesktopFolders desktop;
 
     // Installed programs by name, started programs, and whether starting fails.
     std::map<QString, QString> executables;

@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "help/HelpViewer.h"
+#include "platform/MimeApps.h"
 #include "platform/linux/DesktopWindows.h"
 #include "platform/linux/MemInfo.h"
 #include "platform/linux/StartProcess.h"
@@ -295,6 +296,12 @@ QVersionNumber LinuxPlatform::windowSystemVersion()
 QString LinuxPlatform::findExecutable(const QString& name) const
 {
     return QStandardPaths::findExecutable(name);
+}
+
+DesktopFolders LinuxPlatform::desktopFolders() const
+{
+    return desktopFoldersFrom([](const char* name) { return qEnvironmentVariable(name); },
+                              QDir::homePath());
 }
 
 bool LinuxPlatform::startProgram(const QString& program, const QStringList& arguments,

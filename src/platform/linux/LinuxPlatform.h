@@ -53,6 +53,7 @@ public:
     QVersionNumber kernelVersion() override;
     QVersionNumber windowSystemVersion() override;
     QString findExecutable(const QString& name) const override;
+    DesktopFolders desktopFolders() const override;
     bool startProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory, QString* error) override;
     void requestSessionEnd(SessionEnd kind,
