@@ -1,14 +1,77 @@
 #include "bar/BarStartup.h"
 #include "foundation/App.h"
 #include "foundation/loadfrm.h"
+#include "platform/DisplayChoice.h"
 #include "platform/forms/Controls.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/X11Probe.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QStyleFactory>
+#include <cstdio>
+
+namespace {
+
+const char* const kVersion = KESTREL_VERSION;
+
+void setUpParser(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("A thin toolbar kept above all windows at an edge of the screen."));
+    // Qt's own options are single-dash words ("-style"): they must not read as "-s -t -y ...".
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addHelpOption();
+    parser.addVersionOption();
+}
+
+void print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("kestrel"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    // Help and version are answered before anything looks for a display. Other errors wait
+    // until Qt has taken its own options out of the arguments.
+    {
+        QCommandLineParser parser;
+        setUpParser(parser);
+        parser.parse(arguments);
+        if (parser.isSet(QStringLiteral("version"))) {
+            print(stdout, QStringLiteral("Kestrel %1\nQt %2\n")
+                              .arg(QString::fromLatin1(kVersion), QString::fromLatin1(qVersion())));
+            return 0;
+        }
+        if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+            QCoreApplication core(argc, argv); // names the program in the usage line
+            print(stdout, parser.helpText());
+            return 0;
+        }
+    }
+
+    const QString displayOption = kestrel::qtOptionValue(arguments, QStringLiteral("display"));
+    const kestrel::DisplayChoice display = kestrel::chooseDisplay(
+        !kestrel::qtOptionValue(arguments, QStringLiteral("platform")).isNull(),
+        qEnvironmentVariable("QT_QPA_PLATFORM"),
+        displayOption.isNull() ? qEnvironmentVariable("DISPLAY") : displayOption,
+        [](const QString& name) { return kestrel::x11DisplayReachable(name.toLocal8Bit()); });
+    if (!display.error.isEmpty()) {
+        print(stderr, QStringLiteral("kestrel: %1\n").arg(display.error));
+        return 1;
+    }
+    if (!display.platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", display.platform.toLatin1());
+
     // The bar repaints a little every second; over shared memory each repaint costs the X
     // server and us a round trip, over the socket it costs nothing more.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
@@ -19,7 +82,19 @@ int main(int argc, char* argv[])
         !qEnvironmentVariable("QT_QPA_PLATFORMTHEME").startsWith(QLatin1String("gtk")))
         qputenv("QT_NO_GLIB", "1");
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kestrel"));
+
+    QCommandLineParser parser;
+    setUpParser(parser);
+    if (!parser.parse(QApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
+        const QString error = parser.positionalArguments().isEmpty()
+                                  ? parser.errorText()
+                                  : QStringLiteral("Unexpected argument '%1'.")
+                                        .arg(parser.positionalArguments().first());
+        print(stderr,
+              QStringLiteral("kestrel: %1\nTry 'kestrel --help' for the options.\n").arg(error));
+        return 2;
+    }
+
     QApplication::setApplicationDisplayName(kestrel::kAppTitle);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     // The program ends only by an explicit end, never because its last window closed.

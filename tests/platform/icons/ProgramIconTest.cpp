@@ -3,9 +3,11 @@
 #include "platform/linux/icons/FileIcons.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace kestrel::icons;
 using namespace kestrel::icons::test;
@@ -189,6 +191,83 @@ TEST_F(ProgramIconTest, HicolorTakesTheNearestSize)
     ASSERT_TRUE(writeIcon(path("icons/hicolor/32x32/apps/app.png"), 32, kYellow));
     expectIcon(hicolorIcon("app", themes), kYellow);
     EXPECT_TRUE(hicolorIcon("other", themes).isNull());
+}
+
+// A drawing of width x height units: one colour, the top left eighth of each side left clear,
+// so that at 32 pixels a 4x4 corner stays transparent.
+QByteArray svgDrawing(int width, int height, const char* colour)
+{
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
+                          "viewBox=\"0 0 %1 %2\"><rect x=\"%3\" y=\"%4\" width=\"%1\" "
+                          "height=\"%2\" fill=\"%5\"/></svg>")
+        .arg(width)
+        .arg(height)
+        .arg(width / 8.0)
+        .arg(height / 8.0)
+        .arg(QLatin1String(colour))
+        .toUtf8();
+}
+
+TEST_F(ProgramIconTest, ScalableDrawingsAreDrawnAtTheButtonSize)
+{
+    const QStringList themes{path("icons")};
+    ASSERT_TRUE(QDir().mkpath(path("icons/hicolor/scalable/apps")));
+    ASSERT_TRUE(
+        writeFile(path("icons/hicolor/scalable/apps/app.svg"), svgDrawing(512, 512, "#c80000")));
+    expectIcon(hicolorIcon("app", themes), kRed);
+    // A drawing fits any size better than an image made for another one...
+    ASSERT_TRUE(writeIcon(path("icons/hicolor/48x48/apps/app.png"), 48, kGreen));
+    ASSERT_TRUE(writeIcon(path("icons/hicolor/24x24/apps/app.png"), 24, kBlue));
+    expectIcon(hicolorIcon("app", themes), kRed);
+    // ...but not better than one made for exactly this size.
+    ASSERT_TRUE(writeIcon(path("icons/hicolor/32x32/apps/app.png"), 32, kYellow));
+    expectIcon(hicolorIcon("app", themes), kYellow);
+    // SVGs in the sized folders count by their folder.
+    ASSERT_TRUE(QDir().mkpath(path("icons/hicolor/64x64/apps")));
+    ASSERT_TRUE(
+        writeFile(path("icons/hicolor/64x64/apps/wide.svg"), svgDrawing(64, 32, "#0000c8")));
+    expectIcon(hicolorIcon("wide", themes), kBlue, QSize(32, 16));
+}
+
+TEST_F(ProgramIconTest, AProgramWhoseOnlyIconIsADrawing)
+{
+    const QString prog = program("drawn");
+    writeDesktop("home/applications/drawn.desktop", "Exec=drawn %F\nIcon=drawn-icon\n");
+    ASSERT_TRUE(QDir().mkpath(path("sys1/icons/hicolor/scalable/apps")));
+    ASSERT_TRUE(writeFile(path("sys1/icons/hicolor/scalable/apps/drawn-icon.svg"),
+                          svgDrawing(48, 48, "#00a000")));
+    EXPECT_EQ(countIcons(prog), 1);
+    expectIcon(loadIcon(prog, 0), kGreen);
+    // An absolute Icon path to a drawing, and a drawing among the pixmaps.
+    ASSERT_TRUE(QDir().mkpath(path("pixmaps")));
+    ASSERT_TRUE(writeFile(path("pixmaps/tool.svg"), svgDrawing(16, 16, "#e6d200")));
+    expectIcon(namedIcon(path("pixmaps/tool.svg")), kYellow);
+    expectIcon(pixmapIcon("tool", {path("pixmaps")}), kYellow);
+}
+
+TEST_F(ProgramIconTest, DrawingsThatAreNoIcons)
+{
+    const QStringList themes{path("icons")};
+    const QString folder = path("icons/hicolor/scalable/apps");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(
+        writeFile(folder + "/broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect"));
+    ASSERT_TRUE(writeFile(folder + "/text.svg", "not a drawing at all"));
+    // Five megabytes of a valid drawing: far beyond any icon, never read.
+    QByteArray big = svgDrawing(32, 32, "#c80000");
+    big.insert(big.indexOf("<rect"), QByteArray(5 * 1024 * 1024, ' '));
+    ASSERT_TRUE(writeFile(folder + "/big.svg", big));
+    // An entity that expands a thousand times a thousand times.
+    QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char e = 'b'; e <= 'g'; ++e)
+        laughs += QByteArray("<!ENTITY ") + e + " \"" +
+                  QByteArray(10, '&').replace("&", QByteArray("&") + char(e - 1) + ";") + "\">";
+    laughs += "]><svg xmlns=\"http://www.w3.org/2000/svg\"><text>&g;</text></svg>";
+    ASSERT_TRUE(writeFile(folder + "/laughs.svg", laughs));
+    ASSERT_EQ(::mkfifo((folder + "/pipe.svg").toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", folder + "/zero.svg"));
+    for (const char* name : {"broken", "text", "big", "laughs", "pipe", "zero"})
+        EXPECT_TRUE(hicolorIcon(name, themes).isNull()) << name;
 }
 
 TEST_F(ProgramIconTest, PixmapsByNameWithOrWithoutExtension)

@@ -28,17 +28,20 @@ QStringList desktopIconsFor(const QString& programPath);
 QStringList iconThemeDirs();
 
 // An image file fitted into 32x32 (never scaled up), ARGB32_Premultiplied; null if unreadable.
+// An .svg file is drawn to fit 32x32 through Qt's SVG module, on the QGuiApplication's thread
+// only (its text needs the application's fonts).
 QImage iconFileImage(const QString& file);
 
 // A theme icon through QIcon::fromTheme, with the XDG folders on the search path and "hicolor"
 // as the theme when the platform names none. Null without a QGuiApplication or off its thread.
 QImage themeIcon(const QString& name);
 
-// The hicolor theme's apps icon read straight from the folders, the size nearest to 32 first;
-// this works without a QGuiApplication and without the theme's index.theme.
+// The hicolor theme's apps icon read straight from the folders (PNG, XPM or SVG), the size
+// nearest to 32 first, a drawing of the "scalable" folder right after an image of exactly 32;
+// this works without the theme's index.theme, and for images without a QGuiApplication.
 QImage hicolorIcon(const QString& name, const QStringList& themeDirs);
 
-// name, name.png or name.xpm in one of the folders (like /usr/share/pixmaps).
+// name, name.png, name.xpm or name.svg in one of the folders (like /usr/share/pixmaps).
 QImage pixmapIcon(const QString& name, const QStringList& pixmapDirs);
 
 // An Icon value: an absolute file, or a name looked up in the theme, hicolor and the pixmaps.

@@ -2,12 +2,15 @@
 #include "platform/linux/icons/IconImage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QThread>
 #include <algorithm>
 
@@ -17,7 +20,48 @@ namespace {
 
 constexpr int kFileAllocationLimitMb = 64;
 constexpr int kMaxThemeSizeFolders = 256;
+// Theme icons drawn as SVG are a few kilobytes; anything this large is not an icon.
+constexpr qint64 kMaxSvgBytes = 4 * 1024 * 1024;
 const QString kHicolor = QStringLiteral("hicolor");
+
+bool onGuiThread()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
+
+// An SVG drawn into kDrawSize x kDrawSize, keeping its proportions. Text in a drawing needs
+// the fonts of a QGuiApplication, so without one (or off its thread) there is no image.
+QImage svgImage(const QString& file)
+{
+    if (!onGuiThread())
+        return {};
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxSvgBytes)
+        return {};
+    QSvgRenderer renderer(in.read(kMaxSvgBytes));
+    if (!renderer.isValid())
+        return {};
+    QSizeF size = renderer.viewBoxF().size();
+    if (size.isEmpty())
+        size = renderer.defaultSize();
+    if (size.isEmpty())
+        size = QSizeF(kDrawSize, kDrawSize);
+    const QSize fitted = size.scaled(kDrawSize, kDrawSize, Qt::KeepAspectRatio).toSize();
+    if (fitted.isEmpty())
+        return {};
+    QImage image(fitted, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), fitted));
+    painter.end();
+    return image;
+}
+
+bool isSvgFile(const QString& file)
+{
+    return file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+}
 
 // Theme lookup needs the XDG folders on QIcon's search path and a theme name; some platforms
 // (offscreen, bare window managers) give neither.
@@ -63,6 +107,8 @@ QImage iconFileImage(const QString& file)
 {
     if (!QFileInfo(file).isFile()) // not a folder, pipe or device
         return {};
+    if (isSvgFile(file))
+        return svgImage(file);
     QImageReader reader(file);
     reader.setAllocationLimit(kFileAllocationLimitMb);
     const QSize size = reader.size();
@@ -73,8 +119,7 @@ QImage iconFileImage(const QString& file)
 
 QImage themeIcon(const QString& name)
 {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || QThread::currentThread() != app->thread() || name.isEmpty())
+    if (!onGuiThread() || name.isEmpty())
         return {};
     prepareIconTheme();
     const QIcon icon = QIcon::fromTheme(name);
@@ -87,7 +132,7 @@ QImage hicolorIcon(const QString& name, const QStringList& themeDirs)
 {
     struct Candidate
     {
-        int size;
+        int size; // 0 for a scalable drawing
         QString file;
     };
     QList<Candidate> candidates;
@@ -95,23 +140,29 @@ QImage hicolorIcon(const QString& name, const QStringList& themeDirs)
         const QDir theme(folder + u'/' + kHicolor);
         const QStringList sizes = theme.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString& sizeFolder : sizes.first(qMin(sizes.size(), kMaxThemeSizeFolders))) {
-            // "32x32"; scalable icons are SVG, which needs a plugin we do not count on.
+            // "32x32", or "scalable" for drawings of any size.
             const QStringList sides = sizeFolder.split(u'x');
             bool ok = false;
             const int side = sides.size() == 2 && sides[0] == sides[1] ? sides[0].toInt(&ok) : 0;
-            if (!ok || side <= 0)
+            const bool scalable = sizeFolder == u"scalable";
+            if (!scalable && (!ok || side <= 0))
                 continue;
-            for (const char* extension : {".png", ".xpm"}) {
+            for (const char* extension : {".png", ".xpm", ".svg"}) {
                 const QString file = theme.filePath(sizeFolder + QStringLiteral("/apps/") + name +
                                                     QLatin1String(extension));
                 if (QFileInfo(file).isFile())
-                    candidates.append({side, file});
+                    candidates.append({scalable ? 0 : side, file});
             }
         }
     }
+    // The size nearest to the drawing size, the larger of two as near; a scalable drawing
+    // fits any size but yields to an image made for exactly this one.
+    const auto distance = [](const Candidate& c) {
+        return c.size == 0 ? 0 : 2 * qAbs(c.size - kDrawSize) - (c.size == kDrawSize ? 1 : 0);
+    };
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) {
-                         const int da = qAbs(a.size - kDrawSize), db = qAbs(b.size - kDrawSize);
+                     [&](const Candidate& a, const Candidate& b) {
+                         const int da = distance(a), db = distance(b);
                          return da != db ? da < db : a.size > b.size;
                      });
     for (const Candidate& candidate : std::as_const(candidates)) {
@@ -125,7 +176,8 @@ QImage hicolorIcon(const QString& name, const QStringList& themeDirs)
 QImage pixmapIcon(const QString& name, const QStringList& pixmapDirs)
 {
     for (const QString& folder : pixmapDirs) {
-        const QStringList files{name, name + QStringLiteral(".png"), name + QStringLiteral(".xpm")};
+        const QStringList files{name, name + QStringLiteral(".png"), name + QStringLiteral(".xpm"),
+                                name + QStringLiteral(".svg")};
         for (const QString& file : files) {
             const QImage image = iconFileImage(folder + u'/' + file);
             if (!image.isNull())
