@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""A program whose only theme icon is an SVG drawing shows that drawing on its program button:
+one found by the program's name in the hicolor theme's scalable folder, one named by the Icon
+of the program's desktop entry. With the system's data folders Qt's theme lookup may find them
+(the theme's index.theme is there); without, the program reads the theme's folders itself."""
+import os
+import subprocess
+import sys
+import unittest
+
+from desktop import Desktop
+
+KESTREL = None
+
+
+def program_button(bar_geometry, collapsed_height, slot):
+    """The inside of program button slot on the expanded bar, a few pixels in from its edges."""
+    x, y, w, _ = bar_geometry
+    sx = w * 1.0085 / 11115  # pixels per design twip across
+    sy = collapsed_height / 280  # and down: the bar is placed one caption high
+    index = slot + 20
+    left = round(525 * (index - 21) * sx)
+    width = round((555 if index in (21, 23) else 550) * sx)
+    return x + 1 + left + 4, y + 1 + round(260 * sy) + 4, width - 8, round(520 * sy) - 8
+
+
+def drawing(colour):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" '
+            f'viewBox="0 0 128 128"><circle cx="64" cy="64" r="60" fill="{colour}"/></svg>')
+
+
+class SvgIcons(unittest.TestCase):
+    def setUp(self):
+        self.desk = Desktop(1024, 768).__enter__()
+        self.addCleanup(self.desk.__exit__, None, None, None)
+
+    def program(self, name):
+        folder = os.path.join(self.desk.tmp, "tools")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, name)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\nexit 0\n")
+        os.chmod(path, 0o755)
+        return path
+
+    def colour_count(self, shot, rect, colour):
+        x, y, w, h = rect
+        out = subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "-format", "%c",
+                              "histogram:info:-"], capture_output=True, text=True).stdout
+        return sum(int(line.split(":")[0]) for line in out.splitlines()
+                   if colour.lower() in line.lower())
+
+    def test_program_buttons_show_scalable_theme_icons(self):
+        self.check_drawn_icons()
+
+    def test_without_the_themes_index_the_folders_are_read(self):
+        empty = os.path.join(self.desk.tmp, "no-system-data")
+        os.makedirs(empty)
+        self.desk.env["XDG_DATA_DIRS"] = empty
+        self.check_drawn_icons()
+
+    def check_drawn_icons(self):
+        data = self.desk.env["XDG_DATA_HOME"]
+        scalable = os.path.join(data, "icons", "hicolor", "scalable", "apps")
+        os.makedirs(scalable)
+        by_name = self.program("kestrel-svg-probe")
+        with open(os.path.join(scalable, "kestrel-svg-probe.svg"), "w") as f:
+            f.write(drawing("#0000FF"))
+        by_entry = self.program("kestrel-svg-entry")
+        with open(os.path.join(scalable, "org.example.Drawn.svg"), "w") as f:
+            f.write(drawing("#FF00FF"))
+        applications = os.path.join(data, "applications")
+        os.makedirs(applications)
+        with open(os.path.join(applications, "org.example.Drawn.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Drawn\n"
+                    f"Exec={by_entry} %F\nIcon=org.example.Drawn\n")
+        self.desk.write_settings("[Program Icons]\n"
+                                 f"Icon_1={by_name}|1|BYNAME|\n"
+                                 f"Icon_2={by_entry}|1|BYENTRY|\n")
+        self.desk.kestrel(KESTREL)
+        bar = self.desk.bar()
+        x, y, w, h = self.desk.geometry(bar)
+        self.desk.click(x + 1 + round(315 * w * 1.0085 / 11115) + 10, max(y, 0) + h // 2)
+        self.desk.wait(lambda: self.desk.geometry(bar)[3] > 2 * h, "the bar to expand")
+        geometry = self.desk.geometry(bar)
+        shot = os.path.join(self.desk.tmp, "shot.png")
+        self.desk.run(["import", "-window", "root", shot], check=True)
+        first, second = program_button(geometry, h, 1), program_button(geometry, h, 2)
+        self.assertGreater(self.colour_count(shot, first, "#0000FF"), 200,
+                           "the drawing named like the program is on the first button")
+        self.assertGreater(self.colour_count(shot, second, "#FF00FF"), 200,
+                           "the drawing the desktop entry names is on the second")
+        self.assertEqual(self.colour_count(shot, first, "#FF00FF"), 0)
+
+
+if __name__ == "__main__":
+    KESTREL = sys.argv.pop(1)
+    unittest.main(verbosity=2)
