@@ -3,6 +3,7 @@
 #include "help/HelpViewer.h"
 #include "platform/linux/DesktopWindows.h"
 #include "platform/linux/MemInfo.h"
+#include "platform/linux/SerialPorts.h"
 #include "platform/linux/Volumes.h"
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/icons/FileIcons.h"
@@ -391,6 +392,12 @@ int LinuxPlatform::iconCount(const QString& file)
 QImage LinuxPlatform::extractIcon(const QString& file, int index)
 {
     return icons::loadIcon(file, index);
+}
+
+std::unique_ptr<SerialLine> LinuxPlatform::openSerialPort(int number, QString* error)
+{
+    // The port links live beside the settings file, so they follow $XDG_CONFIG_HOME.
+    return SerialPorts(profileDirectory()).openSerialPort(number, error);
 }
 
 } // namespace kestrel
