@@ -33,14 +33,14 @@ addr3::addr3(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
 
     Text1 = add<TextBox>(QStringLiteral("Text1"), -1, {315, 105, 1695, 360});
     Text1->setFont(makeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
-    QPalette white = Text1->palette();
-    white.setColor(QPalette::Base, rgb(255, 255, 255));
-    Text1->setPalette(white);
+    Text1->setBackColor(rgb(255, 255, 255));
     Text1->setTag(QStringLiteral("phone number"));
+    Text1->setTabIndex(0);
 
     Command3D1 = add<Command3D>(QStringLiteral("Command3D1"), -1, {105, 525, 2115, 330});
     Command3D1->setCaption(QStringLiteral("Dial"));
     Command3D1->setForeColor(rgb(255, 0, 0));
+    Command3D1->setTabIndex(1);
     Command3D1->onClick = [this] { Command3D1_Click(); };
 
     const struct
@@ -49,7 +49,8 @@ addr3::addr3(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
         double left;
         const char* caption;
         const char* tag;
-    } buttons[] = {{kTalk, 210, "Talk", "talk"}, {kCancel, 1155, "Cancel", "cancel"}};
+        int tabIndex;
+    } buttons[] = {{kTalk, 210, "Talk", "talk", 3}, {kCancel, 1155, "Cancel", "cancel", 2}};
     for (const auto& b : buttons) {
         auto* button =
             add<CommandButton>(QStringLiteral("Command1"), b.index, {b.left, 945, 960, 240});
@@ -58,10 +59,9 @@ addr3::addr3(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
         button->onClick = [this, i = b.index] { Command1_Click(i); };
         Command1.add(b.index, button);
     }
-
-    setTabOrder(Text1, Command3D1);
-    setTabOrder(Command3D1, Command1(kCancel));
-    setTabOrder(Command1(kCancel), Command1(kTalk));
+    for (const auto& b : buttons)
+        Command1(b.index)->setTabIndex(b.tabIndex);
+    setCancelButton(Command1(kCancel));
 }
 
 // A window closed in any way lets go of the modem.

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -110,10 +111,12 @@ TEST_F(DialerTest, LooksAsDesignedCentredWithTalkDisabled)
     EXPECT_TRUE(w->Text1->font().bold());
     EXPECT_EQ(w->Text1->palette().color(QPalette::Base), QColor(255, 255, 255));
 
-    // Tab order: the number, Dial, Cancel, Talk.
-    EXPECT_EQ(w->Text1->nextInFocusChain(), w->Command3D1);
-    EXPECT_EQ(w->Command3D1->nextInFocusChain(), w->Command1(0));
-    EXPECT_EQ(w->Command1(0)->nextInFocusChain(), w->Command1(1));
+    EXPECT_EQ(w->Text1->TabIndex(), 0);
+    EXPECT_EQ(w->Command3D1->TabIndex(), 1);
+    EXPECT_EQ(w->Command1(0)->TabIndex(), 2);
+    EXPECT_EQ(w->Command1(1)->TabIndex(), 3);
+    EXPECT_EQ(w->cancelButton(), w->Command1(0));
+    EXPECT_EQ(w->defaultButton(), nullptr);
     EXPECT_TRUE(platform.serialOpens.empty()) << "nothing is opened before Dial";
 }
 
@@ -294,6 +297,43 @@ TEST_F(DialerTest, ANumberTypedWithBlanksAndDialLettersIsSentAsItStands)
     w->Command3D1->click();
     ASSERT_EQ(platform.serialWrites.size(), 1u);
     EXPECT_EQ(platform.serialWrites[0].bytes, QByteArray("ATDT 9,W 555-12 34*#P \r"));
+}
+
+TEST_F(DialerTest, TheFocusStartsInTheNumberAndTabGoesToDialThenCancelThenTalk)
+{
+    addr3* w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_EQ(QApplication::focusWidget(), w->Text1);
+    QTest::keyClick(w->Text1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w->Command3D1);
+    QTest::keyClick(w->Command3D1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w->Command1(0)) << "Talk is passed over, disabled";
+    QTest::keyClick(w->Command1(0), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w->Text1);
+
+    w->Command3D1->click();
+    w->Command3D1->SetFocus();
+    QTest::keyClick(w->Command3D1, Qt::Key_Tab);
+    QTest::keyClick(w->Command1(0), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w->Command1(1)) << "once dialling, Talk is next";
+}
+
+TEST_F(DialerTest, EscAnswersCancelBeforeAndWhileDialing)
+{
+    for (bool dial : {false, true}) {
+        platform.serialCloses.clear();
+        addr3* w = open();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        if (dial)
+            w->Command3D1->click();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(app.forms.exists("addr3")) << dial;
+        EXPECT_EQ(platform.serialCloses.size(), dial ? 1u : 0u);
+        EXPECT_TRUE(platform.messages.empty());
+        test::destroyAllWindows();
+    }
 }
 
 TEST_F(DialerTest, DialNumberShowsTheDialerModalWithTheNumberAndReturnsWhenItCloses)
