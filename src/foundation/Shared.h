@@ -35,6 +35,20 @@ struct Shared
     QString RunMode;
     int ProgramSlot = 0;
 
+    // The maintenance schedule: what the start-up check found for each job (0 not due, 99
+    // no record yet, otherwise the interval), the interval the due prompt is editing, and the
+    // record it writes. LogCount is the number of whole records of the log the prompt holds
+    // open; it is wider than 16 bits so that a long log is never written in its middle.
+    std::int16_t ScanDue = 0;
+    std::int16_t BackupADue = 0;
+    std::int16_t BackupHDue = 0;
+    std::int16_t EditInterval = 0;
+    struct
+    {
+        QString LogDate;
+    } LogRecord;
+    qint64 LogCount = 0;
+
     // Program entries of the 21 program buttons, indexed 1 to 21 (0 is unused).
     std::array<QString, 22> ProgramCommand;
     std::array<QString, 22> ProgramTitle;
