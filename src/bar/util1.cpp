@@ -1,11 +1,14 @@
 #include "bar/util1.h"
 
+#include "addressbook/addr1.h"
+#include "addressbook/addr3.h"
 #include "bar/Clock.h"
 #include "bar/ClockLoop.h"
 #include "bar/HelpTexts.h"
 #include "bar/Launch.h"
 #include "bar/TitlePanel.h"
 #include "foundation/App.h"
+#include "foundation/Placement.h"
 #include "maintenance/Schedule.h"
 #include "maintenance/form2.h"
 #include "platform/forms/Controls.h"
@@ -225,6 +228,9 @@ void Form1::Command3D1_Click(int index)
     case 11:
         DockAtBottom();
         break;
+    case 12:
+        OpenAddressList();
+        break;
     case 16:
         AdvanceClockMode(m_app, *this);
         break;
@@ -241,6 +247,14 @@ void Form1::Command3D1_Click(int index)
         }
         break;
     }
+}
+
+void Form1::OpenAddressList()
+{
+    auto* list = m_app.forms.load<addr1>(m_app);
+    list->onDial = [&app = m_app](const QString& number) { DialNumber(app, number); };
+    PlaceForm(m_app, *list);
+    list->showModeless();
 }
 
 void Form1::RunMaintenance(int index)

@@ -56,6 +56,9 @@ public:
     void Timer3_Timer();
     int LastFreeResources() const { return m_gauge.LastFreeResources(); }
 
+    // Opens the address list modeless, centred.
+    void OpenAddressList();
+
     // A maintenance button (3, 8 or 13): the due prompt for its job, modally, then the button
     // hides.
     void RunMaintenance(int index);
