@@ -67,6 +67,10 @@ TEST(DialCommand, ANumberWithAControlCharacterIsRefusedAndNamed)
         {QStringLiteral("55\b5"), "a backspace (character 8)", "position 3"},
         {QStringLiteral("5\x1f"), "a control character (character 31)", "position 2"},
         {QStringLiteral("5\x7f"), "a control character (character 127)", "position 2"},
+        // What the book files' code page makes of the bytes it leaves free; 0x8D read as
+        // 7-bit text is a carriage return.
+        {QString::fromUtf16(u"555\u008D1234"), "a control character (character 141)", "position 4"},
+        {QString::fromUtf16(u"\u0081"), "a control character (character 129)", "position 1"},
     };
     for (const auto& c : cases) {
         const DialCommand command = dialCommand(c.number);
@@ -76,7 +80,27 @@ TEST(DialCommand, ANumberWithAControlCharacterIsRefusedAndNamed)
             << command.problem.toStdString();
         EXPECT_TRUE(command.problem.contains(QString::fromLatin1(c.position)))
             << command.problem.toStdString();
-        EXPECT_TRUE(command.problem.contains(QStringLiteral("nothing was sent")))
+        EXPECT_TRUE(command.problem.contains(QStringLiteral("Nothing was sent.")))
+            << command.problem.toStdString();
+    }
+}
+
+TEST(DialCommand, AnInvisibleCharacterOutsideASCIIIsNamedByItsCode)
+{
+    const struct
+    {
+        QString number;
+        const char* named;
+    } cases[] = {
+        {QString::fromUtf16(u"555\u200B1234"), "an invisible character (U+200B)"},
+        // A byte that is not UTF-8, as the settings store keeps it.
+        {QString::fromUtf16(u"555") + QChar(0xDC8D), "an invisible character (U+DC8D)"},
+        {QString::fromUtf16(u"\U000E0001"), "an invisible character (U+E0001)"},
+    };
+    for (const auto& c : cases) {
+        const DialCommand command = dialCommand(c.number);
+        EXPECT_TRUE(command.refused()) << c.named;
+        EXPECT_TRUE(command.problem.contains(QString::fromLatin1(c.named)))
             << command.problem.toStdString();
     }
 }
@@ -89,8 +113,7 @@ TEST(DialCommand, ANumberOutsideASCIIIsRefused)
         const char* shown;
         const char* position;
     } cases[] = {
-        // 0x8D and 0x8A read as 7-bit text are a carriage return and a line feed.
-        {QString::fromUtf16(u"555\u008D1234"), "\u008D", "position 4"},
+        // Š is 0x8A in the book files, a line feed when read as 7-bit text.
         {QString::fromUtf16(u"555\u0160"), "\u0160", "position 4"},
         {QString::fromUtf16(u"555\u20131234"), "\u2013", "position 4"},
         {QString::fromUtf16(u"\u00e9"), "\u00e9", "position 1"},

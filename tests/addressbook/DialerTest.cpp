@@ -277,7 +277,7 @@ TEST_F(DialerTest, ANumberWithAControlCharacterIsRefusedBeforeThePortIsTouched)
         EXPECT_TRUE(m.text.contains(QStringLiteral("position 4")) ||
                     m.text.contains(QStringLiteral("position 9")))
             << m.text.toStdString();
-        EXPECT_TRUE(m.text.contains(QStringLiteral("nothing was sent"))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(QStringLiteral("Nothing was sent."))) << m.text.toStdString();
         EXPECT_EQ(m.title, "Kestrel");
         EXPECT_EQ(m.buttons, MessageButtons::Ok);
         EXPECT_TRUE(platform.serialOpens.empty()) << "the port is not even opened";
