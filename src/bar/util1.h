@@ -64,6 +64,8 @@ public:
     void SetBarHeight(double height);
     // Puts the bar back at the bottom edge for its current height, when docked there.
     void ReDock();
+    // The bar's screen changed size: the bar is placed for it again and docked at its edge.
+    void screenChanged();
 
     // Ends the program from the bar, writing nothing.
     void QuitProgram();

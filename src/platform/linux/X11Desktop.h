@@ -22,6 +22,8 @@ public:
     // Keeps an existing window above others: a request to the window manager once mapped,
     // the state property before that.
     void setAbove(QWidget* window);
+    // Names the window exactly so (_NET_WM_NAME and WM_NAME), where Qt would add to it.
+    void setName(QWidget* window, const QString& name);
     void flush();
 
 private:
