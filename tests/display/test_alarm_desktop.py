@@ -23,11 +23,13 @@ class AlarmOnTheDesktop(DesktopTest):
         self.clock = FakeClock(self.desk.tmp)
 
     def start_before_the_alarm(self):
-        """Starts the program two seconds before its 07:00 alarm; returns the alarm window."""
-        self.clock.set(at(0, 6, 59, 58))
+        """Starts the program, then sets its clock two seconds before its 07:00 alarm; returns
+        the alarm window. However long the start takes, the alarm minute is still ahead."""
+        self.clock.set(at(0, 6, 0, 0))
         # Seconds on the clock: the alarm check runs every second.
         self.kestrel, self.bar = self.start_bar("[Startup]\nAlarmTime=700\nTime_Display=3\n",
                                                 **self.clock.env())
+        self.clock.set(at(0, 6, 59, 58))
         return self.desk.wait(lambda: (self.desk.windows() or [None])[0], "the alarm window")
 
     def typing_xterm(self):

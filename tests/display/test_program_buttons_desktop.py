@@ -66,12 +66,17 @@ class ProgramButtons(DesktopTest):
                                 f'Icon_3="{report}" -x "two words"|0|REPORT|\n')
         geometry, h = self.expand(bar)
         shot = os.path.join(self.tmp, "shot.png")
-        self.desk.run(["import", "-window", "root", shot], check=True)
-        self.assertGreater(self.colour_count(shot, program_button(geometry, h, 1), "#FF0000"), 200,
-                           "the .ico file's icon is on the first program button")
-        self.assertGreater(self.colour_count(shot, program_button(geometry, h, 2), "#0000FF"), 200,
-                           "the theme's icon of the Linux program is on the second")
-        self.assertEqual(self.colour_count(shot, program_button(geometry, h, 3), "#FF0000"), 0)
+
+        def icons_shown():
+            # The second row may still be drawing when the bar has grown: look again.
+            self.desk.run(["import", "-window", "root", shot], check=True)
+            counts = [self.colour_count(shot, program_button(geometry, h, slot), colour)
+                      for slot, colour in ((1, "#FF0000"), (2, "#0000FF"), (3, "#FF0000"))]
+            return counts if counts[0] > 200 and counts[1] > 200 else None
+
+        _, _, red_on_third = self.desk.wait(
+            icons_shown, "the icons of the .ico file and of the theme on the first two buttons")
+        self.assertEqual(red_on_third, 0, "the third button has neither")
 
         bx, by, bw, bh = program_button(geometry, h, 3)
         self.desk.click(bx + bw // 2, by + bh // 2)

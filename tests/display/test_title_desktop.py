@@ -4,7 +4,6 @@ program's main window with its dialog. The bar is read as a screen reader reads 
 accessibility bus (AT-SPI)."""
 import os
 import re
-import subprocess
 import sys
 import time
 
@@ -65,14 +64,26 @@ class TitlePanelOnTheDesktop(DesktopTest):
         self.desk.env["LANG"] = "C.UTF-8"
         self.a11y = Accessibility(self.desk.env["DBUS_SESSION_BUS_ADDRESS"])
         self.kestrel, self.bar = self.start_bar(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        app = self.desk.wait(lambda: self.a11y.application("kestrel"), "the bar on the bus")
-        window = self.a11y.children(app)[0]
-        client = self.a11y.children(window)[0]
-        controls = self.a11y.children(client)
-        # The title panel is the first panel of the bar; the gauge's label is its only label.
-        self.panel_node = next(c for c in controls if self.a11y.role(c) == "filler")
-        self.gauge_node = next(g for c in controls if self.a11y.role(c) == "filler"
-                               for g in self.a11y.children(c) if self.a11y.role(g) == "label")
+        self.panel_node, self.gauge_node = self.desk.wait(self.bar_controls, "the bar on the bus")
+
+    def bar_controls(self):
+        """The title panel and the gauge's label as a screen reader finds them, once there."""
+        try:
+            app = self.a11y.application("kestrel")
+            if not app:
+                return None
+            for window in self.a11y.children(app):
+                for client in self.a11y.children(window):
+                    controls = self.a11y.children(client)
+                    # The title panel is the first panel; the gauge's label is the only label.
+                    panels = [c for c in controls if self.a11y.role(c) == "filler"]
+                    labels = [g for c in panels for g in self.a11y.children(c)
+                              if self.a11y.role(g) == "label"]
+                    if panels and labels:
+                        return panels[0], labels[0]
+        except dbus.exceptions.DBusException:
+            pass  # an object that went while it was read: the splash
+        return None
 
     def panel(self):
         return self.a11y.name(self.panel_node)
