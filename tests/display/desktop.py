@@ -55,9 +55,13 @@ class FakeClock:
         # File times stay true: with faked ones the program would find the shared font
         # caches stale and write them anew, and every other program on the machine then
         # finds them stale in turn.
+        # A program built with AddressSanitizer wants its runtime first; it works with this
+        # library loaded before it.
+        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                      "verify_asan_link_order=0"]))
         return {"LD_PRELOAD": self.LIBRARY, "FAKETIME_TIMESTAMP_FILE": self.file,
                 "FAKETIME_NO_CACHE": "1", "FAKETIME_DONT_FAKE_MONOTONIC": "1",
-                "NO_FAKE_STAT": "1"}
+                "NO_FAKE_STAT": "1", "ASAN_OPTIONS": asan}
 
 
 class Desktop:
