@@ -51,6 +51,16 @@ class FakeClock:
             f.write(f"{offset:+d}\n")
         os.replace(self.file + ".new", self.file)
 
+    @staticmethod
+    def forget(pid):
+        """Removes what the library shares with a process's children: a program ended by a
+        signal leaves it behind."""
+        for name in (f"faketime_shm_{pid}", f"sem.faketime_sem_{pid}"):
+            try:
+                os.unlink(os.path.join("/dev/shm", name))
+            except FileNotFoundError:
+                pass
+
     def env(self):
         # File times stay true: with faked ones the program would find the shared font
         # caches stale and write them anew, and every other program on the machine then
@@ -310,7 +320,10 @@ class DesktopTest(unittest.TestCase):
         if settings is not None:
             self.desk.write_settings(settings)
         env = dict(env or self.desk.env, **extra_env)
-        return self.desk.spawn([self.program], env=env)
+        proc = self.desk.spawn([self.program], env=env)
+        if env.get("LD_PRELOAD") == FakeClock.LIBRARY:
+            self.addCleanup(FakeClock.forget, proc.pid)
+        return proc
 
     def start_bar(self, settings=None, **extra_env):
         """Starts the program and waits for its bar; returns the process and the bar."""
