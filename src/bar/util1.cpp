@@ -45,6 +45,7 @@ Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     createControls();
     // The bar is a dock from the start, so the window is made as one.
     m_app.platform.setDock(this, DockEdge::Top);
+    m_app.platform.watchScreen(this, [this] { screenChanged(); });
 }
 
 Command3D* Form1::addButton(int index, double left, double top, double width, double height,
@@ -294,6 +295,15 @@ void Form1::ReDock()
     if (m_atBottom)
         setTop(screenHeightTwips() - Height() + 30);
     applyDock();
+}
+
+void Form1::screenChanged()
+{
+    // Before the start-up has placed the bar there is nothing to follow.
+    if (m_app.shared.BarHeight <= 0 || isUnloaded())
+        return;
+    PlaceBarAgain(m_app, *this);
+    ReDock();
 }
 
 void Form1::SetBarHeight(double height)
