@@ -360,7 +360,8 @@ void Form1::Timer3_Timer()
 {
     Platform& platform = m_app.platform;
     platform.yield();
-    const QString title = platform.windowText(topLevelWindow(platform, platform.activeWindow()));
+    const auto parentOf = [&platform](WindowHandle w) { return platform.parentWindow(w); };
+    const QString title = platform.windowText(topLevelWindow(parentOf, platform.activeWindow()));
     platform.yield();
     Panel3D1->setCaption(titlePanelCaption(title));
     if (Timer3->Interval() != kTitleRefreshMs) {
