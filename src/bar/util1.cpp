@@ -46,6 +46,7 @@ Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     createControls();
     // The bar is a dock from the start, so the window is made as one.
     m_app.platform.setDock(this, DockEdge::Top);
+    m_app.platform.watchScreen(this, [this] { screenChanged(); });
 }
 
 Command3D* Form1::addButton(int index, double left, double top, double width, double height,
@@ -298,6 +299,15 @@ void Form1::ReDock()
     applyDock();
 }
 
+void Form1::screenChanged()
+{
+    // Before the start-up has placed the bar there is nothing to follow.
+    if (m_app.shared.BarHeight <= 0 || isUnloaded())
+        return;
+    PlaceBarAgain(m_app, *this);
+    ReDock();
+}
+
 void Form1::SetBarHeight(double height)
 {
     setHeight(height);
@@ -352,7 +362,8 @@ void Form1::Timer3_Timer()
 {
     Platform& platform = m_app.platform;
     platform.yield();
-    const QString title = platform.windowText(topLevelWindow(platform, platform.activeWindow()));
+    const auto parentOf = [&platform](WindowHandle w) { return platform.parentWindow(w); };
+    const QString title = platform.windowText(topLevelWindow(parentOf, platform.activeWindow()));
     platform.yield();
     Panel3D1->setCaption(titlePanelCaption(title));
     if (Timer3->Interval() != kTitleRefreshMs) {

@@ -72,6 +72,8 @@ public:
     void SetBarHeight(double height);
     // Puts the bar back at the bottom edge for its current height, when docked there.
     void ReDock();
+    // The bar's screen changed size: the bar is placed for it again and docked at its edge.
+    void screenChanged();
 
     // The program buttons as the icon loader draws on them: Picture1 and Command3D1(21..41).
     forms::PictureBox& iconSurface() override;
