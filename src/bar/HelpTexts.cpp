@@ -1,5 +1,7 @@
 #include "bar/HelpTexts.h"
 
+#include "platform/RawBytes.h"
+
 namespace kestrel {
 
 QString programHelpText(const QString& title)
@@ -10,7 +12,7 @@ QString programHelpText(const QString& title)
     // A title of blanks alone names nothing either.
     if (end == 0)
         return helptext::EmptyProgram;
-    return title.left(end).toUpper();
+    return displayRawBytes(title.left(end)).toUpper();
 }
 
 std::optional<QString> Command3D1HelpText(int index, double barHeight,

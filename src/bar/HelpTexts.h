@@ -24,7 +24,7 @@ std::optional<QString> Command3D1HelpText(int index, double barHeight,
                                           const std::array<QString, 22>& ProgramTitle);
 
 // A program button shows its title without trailing blanks in capitals, or how to set the
-// button up when it has no title.
+// button up when it has no title. Bytes of the title that are not UTF-8 show as Windows-1252.
 QString programHelpText(const QString& title);
 
 } // namespace kestrel

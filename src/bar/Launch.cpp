@@ -3,12 +3,15 @@
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "foundation/Placement.h"
+#include "platform/RawBytes.h"
 #include "programs/ProgramEntry.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrel {
 
@@ -87,10 +90,25 @@ void launchFailed(App& app, Form1& bar)
                             MessageButtons::Ok);
 }
 
+// The program and its folder are looked up by their bytes, which need not be UTF-8; Qt's file
+// classes could not find them.
+bool isFolder(const QString& path)
+{
+    struct stat st;
+    return ::stat(encodeRawBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isProgramFile(const QString& path)
+{
+    const QByteArray name = encodeRawBytes(path);
+    struct stat st;
+    return ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(name.constData(), X_OK) == 0;
+}
+
 bool start(App& app, const LaunchPlan& plan)
 {
-    const QFileInfo program(plan.program);
-    if (!QFileInfo(plan.workingDirectory).isDir() || !program.isFile() || !program.isExecutable())
+    if (!isFolder(plan.workingDirectory) || !isProgramFile(plan.program))
         return false;
     QString error;
     return app.platform.startProgram(plan.program, plan.arguments, plan.workingDirectory, &error);

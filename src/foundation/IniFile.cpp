@@ -1,168 +1,213 @@
 #include "foundation/IniFile.h"
 
-#include <vector>
+#include "platform/RawBytes.h"
 
 namespace kestrel::ini {
 
 namespace {
+
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-QByteArray trimBlanks(QByteArray s)
+QByteArrayView trimBlanks(QByteArrayView s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && isBlank(s[b]))
         ++b;
     while (e > b && isBlank(s[e - 1]))
         --e;
-    return s.mid(b, e - b);
+    return s.sliced(b, e - b);
 }
 
-// One line of the file: its text without the line end, and the line end itself.
-struct Line
+bool isAscii(QByteArrayView s)
 {
-    QByteArray text;
-    QByteArray end;
-};
-
-std::vector<Line> splitLines(const QByteArray& content)
-{
-    std::vector<Line> lines;
-    qsizetype pos = 0;
-    while (pos < content.size()) {
-        qsizetype nl = content.indexOf('\n', pos);
-        Line line;
-        if (nl < 0) {
-            line.text = content.mid(pos);
-            pos = content.size();
-        } else {
-            line.text = content.mid(pos, nl - pos);
-            line.end = "\n";
-            pos = nl + 1;
-        }
-        if (line.text.endsWith('\r')) {
-            line.text.chop(1);
-            line.end.prepend('\r');
-        }
-        lines.push_back(std::move(line));
-    }
-    return lines;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
 }
 
-std::optional<QByteArray> sectionName(const QByteArray& text)
+std::optional<QByteArrayView> sectionName(QByteArrayView text)
 {
-    const QByteArray t = trimBlanks(text);
+    const QByteArrayView t = trimBlanks(text);
     if (!t.startsWith('['))
         return std::nullopt;
-    qsizetype close = t.indexOf(']');
-    return trimBlanks(t.mid(1, close < 0 ? -1 : close - 1));
+    const qsizetype close = t.indexOf(']');
+    return trimBlanks(close < 0 ? t.sliced(1) : t.sliced(1, close - 1));
 }
 
-bool sameName(const QByteArray& stored, const QString& wanted)
+// A section or key name as the caller gives it, ready to be compared with many stored names.
+struct Name
 {
-    return QString::fromUtf8(stored).compare(wanted.trimmed(), Qt::CaseInsensitive) == 0;
+    explicit Name(const QString& name) : text(name.trimmed()), bytes(encodeRawBytes(text)) {}
+    QString text;
+    QByteArray bytes;
+};
+
+bool sameName(QByteArrayView stored, const Name& wanted)
+{
+    // Most names are ASCII on both sides: compare their bytes without decoding them.
+    if (isAscii(stored) && isAscii(wanted.bytes))
+        return stored.compare(wanted.bytes, Qt::CaseInsensitive) == 0;
+    return decodeRawBytes(stored).compare(wanted.text, Qt::CaseInsensitive) == 0;
 }
 
 // The key of an entry line, or nothing when the line holds no "=".
-std::optional<QByteArray> entryKey(const QByteArray& text)
+std::optional<QByteArrayView> entryKey(QByteArrayView text)
 {
-    qsizetype eq = text.indexOf('=');
+    const qsizetype eq = text.indexOf('=');
     if (eq < 0)
         return std::nullopt;
-    return trimBlanks(text.left(eq));
+    return trimBlanks(text.first(eq));
 }
 
-// Index of the first line of the first section of that name, and the end of its body.
-struct SectionSpan
-{
-    std::size_t header;
-    std::size_t end;
-};
+} // namespace
 
-std::optional<SectionSpan> findSection(const std::vector<Line>& lines, const QString& section)
+Document::Document(QByteArray content) : m_content(std::move(content))
 {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        auto name = sectionName(lines[i].text);
-        if (!name || !sameName(*name, section))
+    const qsizetype n = m_content.size();
+    const char* s = m_content.constData();
+    qsizetype pos = m_content.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    while (pos < n) {
+        qsizetype end = pos;
+        while (end < n && s[end] != '\n' && s[end] != '\r')
+            ++end;
+        qsizetype endLength = 0;
+        if (end < n)
+            endLength = (s[end] == '\r' && end + 1 < n && s[end + 1] == '\n') ? 2 : 1;
+        m_lines.push_back({pos, end - pos, endLength});
+        pos = end + endLength;
+    }
+}
+
+QByteArrayView Document::text(const Line& line) const
+{
+    return QByteArrayView(m_content).sliced(line.begin, line.textLength);
+}
+
+std::optional<Document::Span> Document::findSection(const QString& section) const
+{
+    const Name wanted(section);
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const auto name = sectionName(text(m_lines[i]));
+        if (!name || !sameName(*name, wanted))
             continue;
         std::size_t end = i + 1;
-        while (end < lines.size() && !sectionName(lines[end].text))
+        while (end < m_lines.size() && !sectionName(text(m_lines[end])))
             ++end;
-        return SectionSpan{i, end};
+        return Span{i, end};
     }
     return std::nullopt;
 }
 
-std::optional<std::size_t> findKey(const std::vector<Line>& lines, const SectionSpan& span,
-                                   const QString& key)
+std::optional<std::size_t> Document::findKey(const Span& span, const QString& key) const
 {
+    const Name wanted(key);
     for (std::size_t i = span.header + 1; i < span.end; ++i) {
-        auto k = entryKey(lines[i].text);
-        if (k && sameName(*k, key))
+        const auto k = entryKey(text(m_lines[i]));
+        if (k && sameName(*k, wanted))
             return i;
     }
     return std::nullopt;
 }
 
-QByteArray join(const std::vector<Line>& lines)
+QByteArray Document::lineEnd() const
 {
+    for (const Line& line : m_lines)
+        if (line.endLength > 0)
+            return m_content.sliced(line.begin + line.textLength, line.endLength);
+    return QByteArrayLiteral("\n");
+}
+
+std::optional<QString> Document::value(const QString& section, const QString& key) const
+{
+    const auto span = findSection(section);
+    if (!span)
+        return std::nullopt;
+    const auto at = findKey(*span, key);
+    if (!at)
+        return std::nullopt;
+    const QByteArrayView line = text(m_lines[*at]);
+    return decodeRawBytes(trimBlanks(line.sliced(line.indexOf('=') + 1)));
+}
+
+QByteArray Document::withValue(const QString& section, const QString& key,
+                               const QString& value) const
+{
+    const QByteArray end = lineEnd();
+    const QByteArray entry = encodeRawBytes(key) + '=' + encodeRawBytes(value);
+    // The new content is the old one with the bytes from..to replaced by insert.
+    qsizetype from = m_content.size();
+    qsizetype to = from;
+    QByteArray insert;
+    // New lines go after this line; it gets a line end first when it is the file's last line
+    // and has none.
+    auto after = [&](const Line& line, const QByteArray& lines) {
+        from = to = line.begin + line.textLength + line.endLength;
+        insert = (line.endLength == 0 ? end : QByteArray()) + lines;
+    };
+
+    const auto span = findSection(section);
+    if (!span) {
+        QByteArray lines;
+        if (!m_lines.empty() && !trimBlanks(text(m_lines.back())).isEmpty())
+            lines += end;
+        lines += '[' + encodeRawBytes(section) + ']' + end + entry + end;
+        if (m_lines.empty())
+            insert = lines;
+        else
+            after(m_lines.back(), lines);
+    } else if (const auto at = findKey(*span, key)) {
+        const Line& line = m_lines[*at];
+        const auto stored = entryKey(text(line));
+        from = line.begin;
+        to = line.begin + line.textLength;
+        insert = stored->toByteArray() + '=' + encodeRawBytes(value);
+    } else {
+        // After the last non-blank line of the section, so blank lines before the next one
+        // stay where they are.
+        std::size_t last = span->header;
+        for (std::size_t i = span->header + 1; i < span->end; ++i)
+            if (!trimBlanks(text(m_lines[i])).isEmpty())
+                last = i;
+        after(m_lines[last], entry + end);
+    }
+    // A lone CR ends a line, but CR then LF is one line end: where a new line end would run
+    // together with a neighbouring one like that, CR LF keeps the two lines apart.
+    if (insert.startsWith('\n') && from > 0 && m_content.at(from - 1) == '\r')
+        insert.prepend('\r');
+    if (insert.endsWith('\r') && to < m_content.size() && m_content.at(to) == '\n')
+        insert.append('\n');
     QByteArray out;
-    for (const Line& l : lines)
-        out += l.text + l.end;
+    out.reserve(m_content.size() + insert.size());
+    out += QByteArrayView(m_content).first(from);
+    out += insert;
+    out += QByteArrayView(m_content).sliced(to);
     return out;
 }
 
-} // namespace
+bool canHold(const QString& value)
+{
+    for (QChar c : value)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0))
+            return false;
+    return true;
+}
 
 std::optional<QString> readValue(const QByteArray& content, const QString& section,
                                  const QString& key)
 {
-    const std::vector<Line> lines = splitLines(content);
-    auto span = findSection(lines, section);
-    if (!span)
-        return std::nullopt;
-    auto at = findKey(lines, *span, key);
-    if (!at)
-        return std::nullopt;
-    const QByteArray& text = lines[*at].text;
-    return QString::fromUtf8(trimBlanks(text.mid(text.indexOf('=') + 1)));
+    return Document(content).value(section, key);
 }
 
 QByteArray writeValue(const QByteArray& content, const QString& section, const QString& key,
                       const QString& value)
 {
-    std::vector<Line> lines = splitLines(content);
-    const QByteArray encodedValue = value.toUtf8();
-    auto span = findSection(lines, section);
-    if (!span) {
-        if (!lines.empty()) {
-            if (lines.back().end.isEmpty())
-                lines.back().end = "\n";
-            if (!trimBlanks(lines.back().text).isEmpty())
-                lines.push_back({QByteArray(), "\n"});
-        }
-        lines.push_back({'[' + section.toUtf8() + ']', "\n"});
-        lines.push_back({key.toUtf8() + '=' + encodedValue, "\n"});
-        return join(lines);
-    }
-    if (auto at = findKey(lines, *span, key)) {
-        Line& line = lines[*at];
-        line.text = *entryKey(line.text) + '=' + encodedValue;
-        return join(lines);
-    }
-    // After the last non-blank line of the section, so blank lines before the next one stay.
-    std::size_t last = span->header;
-    for (std::size_t i = span->header + 1; i < span->end; ++i)
-        if (!trimBlanks(lines[i].text).isEmpty())
-            last = i;
-    if (lines[last].end.isEmpty())
-        lines[last].end = "\n";
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1),
-                 Line{key.toUtf8() + '=' + encodedValue, "\n"});
-    return join(lines);
+    return Document(content).withValue(section, key, value);
 }
 
 } // namespace kestrel::ini

@@ -1,18 +1,19 @@
 #include "foundation/Settings.h"
 
-#include "foundation/IniFile.h"
 #include "foundation/Shared.h"
 #include "platform/Platform.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 namespace kestrel {
 
 namespace {
+
+// How long a file must have been left alone before a read of it is trusted to stay true while
+// its stamp stays the same: longer than the coarsest clock of file times (2 s on FAT).
+constexpr qint64 kSettleNs = 3'000'000'000;
 
 // Cuts a text to at most n characters without splitting a character in two.
 QString leftCharacters(const QString& s, int n)
@@ -23,40 +24,9 @@ QString leftCharacters(const QString& s, int n)
     return s.left(units);
 }
 
-bool writeOnce(const QString& path, const QString& section, const QString& key,
-               const QString& value, QString* error)
+QString maxSizeText()
 {
-    QByteArray content;
-    QFile existing(path);
-    if (existing.exists()) {
-        // Never replace a file whose contents could not be read: that would lose them.
-        if (!existing.open(QIODevice::ReadOnly)) {
-            *error = existing.errorString();
-            return false;
-        }
-        content = existing.readAll();
-        if (existing.error() != QFileDevice::NoError) {
-            *error = existing.errorString();
-            return false;
-        }
-        existing.close();
-    } else if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        *error =
-            QStringLiteral("The folder %1 cannot be made.").arg(QFileInfo(path).absolutePath());
-        return false;
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = out.errorString();
-        return false;
-    }
-    const QByteArray updated = ini::writeValue(content, section, key, value);
-    if (out.write(updated) != updated.size() || !out.commit()) {
-        *error = out.errorString();
-        out.cancelWriting();
-        return false;
-    }
-    return true;
+    return QStringLiteral("%1 MB").arg(settingsfile::kMaxSize / (1024 * 1024));
 }
 
 } // namespace
@@ -69,27 +39,117 @@ QString Settings::filePath(const Profile& profile) const
     return QDir(dir).filePath(kAppTitle + QStringLiteral(".ini"));
 }
 
+const ini::Document* Settings::document(const QString& path) const
+{
+    using namespace settingsfile;
+    Cached& cached = m_cache[path];
+    if (cached.settled && stampOf(path) == cached.stamp)
+        return cached.readable ? &cached.document : nullptr;
+
+    ReadResult result = readFile(path);
+    cached.stamp = result.stamp;
+    cached.settled = result.stamp.modifiedNs < nowNs() - kSettleNs;
+    cached.readable = result.status == ReadStatus::Read;
+    cached.document = cached.readable ? ini::Document(std::move(result.content)) : ini::Document();
+    tellRefused(path, result, cached);
+    return cached.readable ? &cached.document : nullptr;
+}
+
+void Settings::tellRefused(const QString& path, const settingsfile::ReadResult& result,
+                           Cached& cached) const
+{
+    using settingsfile::ReadStatus;
+    QString problem;
+    if (result.status == ReadStatus::TooLarge)
+        problem = QStringLiteral("is %1 bytes long, more than a settings file can be (%2)")
+                      .arg(result.stamp.size)
+                      .arg(maxSizeText());
+    else if (result.status == ReadStatus::NotRegular)
+        problem = QStringLiteral("is not a regular file");
+    const QString told = problem.isEmpty() ? QString()
+                                           : problem + QStringLiteral("|%1|%2|%3")
+                                                           .arg(result.stamp.inode)
+                                                           .arg(result.stamp.size)
+                                                           .arg(result.stamp.modifiedNs);
+    if (told == cached.told)
+        return;
+    cached.told = told;
+    if (problem.isEmpty())
+        return;
+    m_platform.messageBox(nullptr,
+                          QStringLiteral("The settings file %1 %2.\n\nKestrel uses its default "
+                                         "settings and leaves the file as it is; settings "
+                                         "changed now cannot be saved in it.")
+                              .arg(QDir::toNativeSeparators(path), problem),
+                          kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
+}
+
 QString Settings::ReadSetting(const QString& section, const QString& key,
                               const QString& defaultValue, const Profile& profile) const
 {
     QString value = defaultValue;
-    QFile file(filePath(profile));
-    if (file.open(QIODevice::ReadOnly)) {
-        if (auto stored = ini::readValue(file.readAll(), section, key))
-            value = *stored;
+    if (const ini::Document* stored = document(filePath(profile))) {
+        if (auto v = stored->value(section, key))
+            value = *v;
     }
     return leftCharacters(value, kMaxValueLength);
+}
+
+bool Settings::writeOnce(const QString& path, const QString& section, const QString& key,
+                         const QString& value, QString* error) const
+{
+    using namespace settingsfile;
+    // Written through its links: a link stays a link, and a dangling one gets its file.
+    const QString target = finalTarget(path, error);
+    if (target.isEmpty())
+        return false;
+    ReadResult existing = readFile(target);
+    switch (existing.status) {
+    case ReadStatus::Read:
+        break;
+    case ReadStatus::Missing:
+        if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+            *error = QStringLiteral("The folder %1 cannot be made.")
+                         .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
+            return false;
+        }
+        break;
+    // Never replace a file whose contents could not be read: that would lose them.
+    case ReadStatus::NotRegular:
+        *error = QStringLiteral("it is not a regular file");
+        return false;
+    case ReadStatus::TooLarge:
+        *error = QStringLiteral("it is larger than a settings file can be (%1)").arg(maxSizeText());
+        return false;
+    case ReadStatus::Failed:
+        *error = existing.error;
+        return false;
+    }
+    const QByteArray updated =
+        ini::Document(std::move(existing.content)).withValue(section, key, value);
+    return replaceFile(target, updated, existing.stamp, error, m_writeFilter);
 }
 
 bool Settings::WriteSetting(const QString& section, const QString& key, const QString& value,
                             const Profile& profile)
 {
+    if (!ini::canHold(value)) {
+        m_platform.messageBox(nullptr,
+                              QStringLiteral("The setting %1 was not saved: its value holds a "
+                                             "line break or a NUL character, which a line of the "
+                                             "settings file cannot hold.")
+                                  .arg(key),
+                              kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
+        return false;
+    }
     const QString path = filePath(profile);
     QString error;
     for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
         m_platform.yield();
-        if (writeOnce(path, section, key, value, &error))
+        if (writeOnce(path, section, key, value, &error)) {
+            m_cache.erase(path);
             return true;
+        }
         if (attempt < kWriteAttempts)
             QThread::msleep(20 * attempt);
     }
@@ -99,6 +159,11 @@ bool Settings::WriteSetting(const QString& section, const QString& key, const QS
                               .arg(key, QDir::toNativeSeparators(path), error),
                           kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
     return false;
+}
+
+void Settings::removeStaleTemporaryFiles(const Profile& profile) const
+{
+    settingsfile::removeStaleTemporaryFiles(filePath(profile));
 }
 
 } // namespace kestrel

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "foundation/IniFile.h"
+#include "foundation/SettingsFile.h"
+
 #include <QString>
+#include <map>
 #include <variant>
 
 namespace kestrel {
@@ -8,7 +12,10 @@ namespace kestrel {
 class Platform;
 
 // The settings file "Kestrel.ini" in the profile directory, read and written one key at a
-// time. Nothing is cached: every read looks at the file as it is now.
+// time. The file is read again whenever it changed since the last read (its size, time of
+// change or inode differ), so a file edited by hand between two reads is seen. Only a
+// regular file of at most settingsfile::kMaxSize bytes is read or replaced; any other thing
+// in its place gives the defaults, the user is told once, and it is left as it is.
 class Settings
 {
 public:
@@ -28,14 +35,41 @@ public:
     QString ReadSetting(const QString& section, const QString& key, const QString& defaultValue,
                         const Profile& profile = 1) const;
 
-    // Stores the value under the key, replacing the file atomically. A failing write is tried
-    // again after a yield, a bounded number of times; then the user is told which file could
-    // not be written and why. Returns whether the value was stored.
+    // Stores the value under the key, replacing the file atomically. A value that holds a
+    // line end or a NUL is refused. A failing write is tried again after a yield, a bounded
+    // number of times. Either way the user is told which key was not saved and why. Returns
+    // whether the value was stored.
     bool WriteSetting(const QString& section, const QString& key, const QString& value,
                       const Profile& profile = 1);
 
+    // Removes the temporary files that writes cut short by a kill left beside the file.
+    void removeStaleTemporaryFiles(const Profile& profile = 1) const;
+
+    // Stands a device between the writer and the file; tests give one that fails.
+    void setWriteFilter(settingsfile::DeviceFilter filter) { m_writeFilter = std::move(filter); }
+
 private:
+    struct Cached
+    {
+        settingsfile::Stamp stamp;
+        // Whether the file had been left alone for a moment when it was read; a file changed
+        // within the same tick of the file clock could change again unseen.
+        bool settled = false;
+        bool readable = false;
+        ini::Document document;
+        // The refusal the user was last told about, so that it is said once.
+        QString told;
+    };
+
+    const ini::Document* document(const QString& path) const;
+    void tellRefused(const QString& path, const settingsfile::ReadResult& result,
+                     Cached& cached) const;
+    bool writeOnce(const QString& path, const QString& section, const QString& key,
+                   const QString& value, QString* error) const;
+
     Platform& m_platform;
+    mutable std::map<QString, Cached> m_cache;
+    settingsfile::DeviceFilter m_writeFilter;
 };
 
 } // namespace kestrel

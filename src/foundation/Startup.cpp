@@ -20,6 +20,8 @@ std::optional<std::int16_t> toInt16(const QString& text)
 void LoadSettings(App& app)
 {
     Shared& s = app.shared;
+    // Writes cut short by a kill leave their temporary files; nothing else removes them.
+    app.settings.removeStaleTemporaryFiles();
     auto read = [&app](const char* key, const char* def) {
         return app.settings.ReadSetting(QStringLiteral("Startup"), QString::fromLatin1(key),
                                         QString::fromLatin1(def));

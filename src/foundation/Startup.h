@@ -21,7 +21,8 @@ inline const QString kVersionText = QStringLiteral("Kestrel v1.3");
 std::optional<std::int16_t> toInt16(const QString& text);
 
 // Fills the in-memory settings from the settings file. A value that is not a 16-bit integer
-// leaves its variable at 0; the other settings still load.
+// leaves its variable at 0; the other settings still load. Stale temporary files of earlier
+// writes are removed first.
 void LoadSettings(App& app);
 
 // When another copy is running: tells the user, ends the program and returns false.

@@ -1,5 +1,7 @@
 #include "programs/ProgramEntry.h"
 
+#include "platform/RawBytes.h"
+
 #include <QStringList>
 
 namespace kestrel {
@@ -22,7 +24,7 @@ ProgramEntry parseProgramEntry(const QString& value)
     e.iconField = fields.value(1);
     // "a|b|" splits into three fields; a title field exists when a third "|" does.
     e.hasTitle = fields.size() >= 4;
-    e.title = e.hasTitle ? fields.value(2).toUpper() : QString();
+    e.title = e.hasTitle ? toUpperKeepingBytes(fields.value(2)) : QString();
 
     if (e.command.startsWith(QLatin1Char('"'))) {
         const qsizetype close = e.command.indexOf(QLatin1Char('"'), 1);

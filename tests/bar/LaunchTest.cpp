@@ -1,9 +1,12 @@
+#include "bar/HelpTexts.h"
 #include "bar/Launch.h"
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "foundation/Placement.h"
+#include "platform/RawBytes.h"
 #include "platform/forms/ThreeD.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "programs/ProgramIcons.h"
 
 #include "BarFixture.h"
 
@@ -12,7 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrel;
 using kestrel::test::FakePlatform;
@@ -231,6 +237,51 @@ TEST(RealLaunch, AProgramButtonReallyStartsAScriptInItsFolder)
     EXPECT_EQ(QString::fromUtf8(ran.readAll()).split('\n', Qt::SkipEmptyParts),
               (QStringList{folder, "-x", "two words", "$HOME"}));
     EXPECT_EQ(platform.beeps, 0);
+    test::destroyAllWindows();
+}
+
+TEST(RealLaunch, AProgramWhoseNamesAreNotUtf8StartsWithTheBytesOfItsEntry)
+{
+    RealStartPlatform platform;
+    Shared shared;
+    App app(platform, shared);
+    auto* bar = app.forms.load<Form1>(app);
+    PlaceForm(app, *bar);
+    QTemporaryDir dir;
+    // A folder and a program named in Windows-1252, as copied from an old disk.
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/caf\xE9 tools";
+    const QByteArray prog = folder + "/run\xFF";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    // Qt cannot name these files to remove them with the temporary folder.
+    const std::shared_ptr<void> removeLater(nullptr, [&](void*) {
+        for (const char* name : {"/ran", "/ran.tmp", "/run\xFF"})
+            ::unlink((folder + name).constData());
+        ::rmdir(folder.constData());
+    });
+    const QByteArray script(
+        "#!/bin/sh\n{ pwd; echo \"$0\"; for a in \"$@\"; do echo \"$a\"; done; }"
+        " > ran.tmp\nmv ran.tmp ran\n");
+    const int fd = ::open(prog.constData(), O_WRONLY | O_CREAT | O_EXCL, 0700);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, script.constData(), script.size()), script.size());
+    ::close(fd);
+    QFile ini(app.settings.filePath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Program Icons]\nIcon_1=\"" + prog + "\" -x \xE9t\xE9|0|Caf\xE9|\n");
+    ini.close();
+
+    LoadProgramIcons(app, *bar);
+    bar->Command3D1_Click(21);
+    const QByteArray ran = folder + "/ran";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ::access(ran.constData(), F_OK) == 0; }, 10000));
+    QFile out;
+    const int ranFd = ::open(ran.constData(), O_RDONLY);
+    ASSERT_GE(ranFd, 0);
+    ASSERT_TRUE(out.open(ranFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    EXPECT_EQ(out.readAll(), folder + "\n" + prog + "\n-x\n\xE9t\xE9\n");
+    EXPECT_EQ(platform.beeps, 0);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(programHelpText(shared.ProgramTitle[1]), QString::fromUtf8("CAFÉ"));
     test::destroyAllWindows();
 }
 

@@ -2,6 +2,7 @@
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "foundation/Placement.h"
+#include "platform/RawBytes.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/ThreeD.h"
 
@@ -64,7 +65,8 @@ class HelpTextTest : public TitlePanelTest, public ::testing::WithParamInterface
 TEST_P(HelpTextTest, MouseMoveShowsTheControlsTextForThreeSeconds)
 {
     const HelpCase& c = GetParam();
-    shared.ProgramTitle[5] = QString::fromUtf8(c.title ? c.title : "");
+    // Titles hold the settings file's bytes, which need not be UTF-8.
+    shared.ProgramTitle[5] = decodeRawBytes(c.title ? c.title : "");
     if (c.barHeight > 0)
         bar->SetBarHeight(c.barHeight);
     // The maintenance buttons and the move-up button show only at times.
@@ -105,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"Command3D1(25)", kExpanded, "   ", "To Setup click Right Mousebutton..."},
         HelpCase{"Command3D1(25)", kExpanded, "Editor  ", "EDITOR"},
         HelpCase{"Command3D1(25)", kExpanded, " Große Tabelle ", " GROSSE TABELLE"},
+        // Bytes that are not UTF-8 are shown as Windows-1252, the old system's code page.
+        HelpCase{"Command3D1(25)", kExpanded, "Caf\xE9 \x80uro \x9Cuvre", "CAFÉ €URO ŒUVRE"},
         HelpCase{"Command3D1(21)", kExpanded, "Editor", "To Setup click Right Mousebutton..."},
         HelpCase{"Command3D1(41)", kExpanded, nullptr, "To Setup click Right Mousebutton..."},
         HelpCase{"Command3D1(3)", 0, nullptr, nullptr},

@@ -1,8 +1,11 @@
 #include "foundation/IniFile.h"
 
+#include "platform/RawBytes.h"
+
 #include <gtest/gtest.h>
 #include <optional>
 
+using kestrel::decodeRawBytes;
 using kestrel::ini::readValue;
 using kestrel::ini::writeValue;
 
@@ -79,7 +82,18 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"nul byte inside a line", kNul, "Startup", "B", "2"},
         ReadCase{"binary garbage", binaryGarbage(), "Startup", "A", std::nullopt},
         ReadCase{"100 kB line", hugeLine(), "Startup", "After", "yes"},
-        ReadCase{"utf-8 value", "[Startup]\nA=Grüße\n", "Startup", "A", "Grüße"}));
+        ReadCase{"utf-8 value", "[Startup]\nA=Grüße\n", "Startup", "A", "Grüße"},
+        ReadCase{"lone cr line ends", "[Startup]\rA=1\rB=2\r", "Startup", "B", "2"},
+        ReadCase{"lone cr after the last value", "[Startup]\r\nExit_Option=C\r", "Startup",
+                 "Exit_Option", "C"},
+        ReadCase{"cr cr lf is two line ends", "[Startup]\r\r\nA=1\r\r\nB=2", "Startup", "A", "1"},
+        ReadCase{"mixed line ends", "[One]\nA=1\r[Two]\r\nB=2\n", "Two", "B", "2"},
+        ReadCase{"byte-order mark", "\xEF\xBB\xBF[Startup]\nExit_Option=A\n", "Startup",
+                 "Exit_Option", "A"},
+        ReadCase{"byte-order mark only counts at the start", "[S]\nA=1\n\xEF\xBB\xBF[T]\nB=2\n",
+                 "S", "B", "2"},
+        ReadCase{"bytes that are not utf-8", "[Startup]\nA= caf\xE9\xFF \n", "Startup", "A",
+                 decodeRawBytes("caf\xE9\xFF")}));
 
 struct WriteCase
 {
@@ -139,14 +153,61 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"empty section", "[Startup]\n[Other]\nX=1\n", "Startup", "A", "1",
                   "[Startup]\nA=1\n[Other]\nX=1\n"},
         WriteCase{"nul bytes elsewhere survive", kNul, "Startup", "B", "5",
-                  QByteArray("[Startup]\nA=1\0garbage\nB=5\n", 26)}));
+                  QByteArray("[Startup]\nA=1\0garbage\nB=5\n", 26)},
+        // The lone CR ends the last line: the new key gets a line of its own.
+        WriteCase{"lone cr at the end of the last line", "[Startup]\r\nExit_Option=C\r", "Startup",
+                  "Time_Display", "3", "[Startup]\r\nExit_Option=C\rTime_Display=3\r\n"},
+        WriteCase{"crlf file gets crlf lines", "[Startup]\r\nA=1\r\n\r\n[Other]\r\n", "Startup",
+                  "B", "2", "[Startup]\r\nA=1\r\nB=2\r\n\r\n[Other]\r\n"},
+        WriteCase{"crlf file gets a crlf section", "[Program Icons]\r\nIcon_1=x", "Startup", "A",
+                  "1", "[Program Icons]\r\nIcon_1=x\r\n\r\n[Startup]\r\nA=1\r\n"},
+        WriteCase{"lone cr file gets lone cr lines", "[Startup]\rA=1\r", "Startup", "B", "2",
+                  "[Startup]\rA=1\rB=2\r"},
+        // CR then LF would be one line end: the new lines end in CR LF where they meet one.
+        WriteCase{"new section after a lone cr in an lf file", "\nA=1\no\r", "Startup", "B", "2",
+                  "\nA=1\no\r\r\n[Startup]\nB=2\n"},
+        WriteCase{"new key before an lf line in a cr file", "[S]\rA=1\n\n[T]\n", "S", "B", "2",
+                  "[S]\rA=1\nB=2\r\n\n[T]\n"},
+        WriteCase{"replace in a lone cr file", "[Startup]\rA=1\rB=2", "Startup", "a", "9",
+                  "[Startup]\rA=9\rB=2"},
+        WriteCase{"byte-order mark stays and its section is found",
+                  "\xEF\xBB\xBF[Startup]\nExit_Option=A\n", "Startup", "Time_Display", "3",
+                  "\xEF\xBB\xBF[Startup]\nExit_Option=A\nTime_Display=3\n"},
+        WriteCase{"byte-order mark alone", "\xEF\xBB\xBF", "Startup", "A", "1",
+                  "\xEF\xBB\xBF[Startup]\nA=1\n"},
+        WriteCase{"bytes that are not utf-8 elsewhere survive",
+                  "[Program Icons]\nIcon_1=/opt/caf\xE9|1|\xC9T\xC9|\n", "Program Icons", "Icon_2",
+                  "x", "[Program Icons]\nIcon_1=/opt/caf\xE9|1|\xC9T\xC9|\nIcon_2=x\n"}));
+
+TEST(IniWrite, ValuesThatAreNotUtf8AreWrittenAsTheirBytes)
+{
+    const QByteArray before("[Startup]\nBackupA_Set=old\n");
+    const QString value = decodeRawBytes("Sicherung \xFC\xE4 \xC3\xBC");
+    const QByteArray after =
+        writeValue(before, QStringLiteral("Startup"), QStringLiteral("BackupA_Set"), value);
+    EXPECT_EQ(after, QByteArray("[Startup]\nBackupA_Set=Sicherung \xFC\xE4 \xC3\xBC\n"));
+    EXPECT_EQ(readValue(after, QStringLiteral("Startup"), QStringLiteral("BackupA_Set")), value);
+}
+
+TEST(IniWrite, OnlyValuesWithoutLineEndsOrNulCanBeHeld)
+{
+    EXPECT_TRUE(kestrel::ini::canHold(QStringLiteral("set A; 'x' = \"y\"\t")));
+    EXPECT_TRUE(kestrel::ini::canHold(decodeRawBytes("\xFF\x85")));
+    for (const QString& bad : {QStringLiteral("set\nAlarmTime=5"), QStringLiteral("a\rb"),
+                               QStringLiteral("\r\n"), QString(QChar(0)) + "x"})
+        EXPECT_FALSE(kestrel::ini::canHold(bad)) << bad.toStdString();
+}
 
 TEST(IniWrite, BinaryGarbageSurvivesByteForByte)
 {
     const QByteArray garbage = binaryGarbage();
     const QByteArray out =
         writeValue(garbage, QStringLiteral("Startup"), QStringLiteral("A"), QStringLiteral("1"));
-    ASSERT_TRUE(out.startsWith(garbage.endsWith('\n') ? garbage : garbage + '\n'));
+    ASSERT_TRUE(out.startsWith(garbage));
+    // The garbage's last line is ended before the new section starts.
+    if (!garbage.endsWith('\n') && !garbage.endsWith('\r')) {
+        EXPECT_TRUE(out.at(garbage.size()) == '\n' || out.at(garbage.size()) == '\r');
+    }
     EXPECT_EQ(readValue(out, QStringLiteral("Startup"), QStringLiteral("A")), QString("1"));
 }
 

@@ -1,16 +1,32 @@
 #include "foundation/Settings.h"
 
+#include "FailDevice.h"
 #include "FakePlatform.h"
+#include "foundation/App.h"
+#include "foundation/Startup.h"
+#include "platform/RawBytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QTemporaryDir>
+#include <condition_variable>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
+using kestrel::App;
+using kestrel::decodeRawBytes;
 using kestrel::MessageIcon;
 using kestrel::Settings;
+using kestrel::Shared;
+using kestrel::test::FailDevice;
 using kestrel::test::FakePlatform;
+namespace settingsfile = kestrel::settingsfile;
 
 namespace {
 
@@ -27,6 +43,27 @@ void writeFile(const QString& path, const QByteArray& content)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(content);
+}
+
+// Sets the file's time of change to the given nanoseconds since the epoch.
+void setModified(const QString& path, qint64 ns)
+{
+    timespec times[2];
+    times[0].tv_sec = ns / 1000000000;
+    times[0].tv_nsec = ns % 1000000000;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// Writes the file in place (same inode), keeping its time of change.
+void rewriteInPlace(const QString& path, const QByteArray& content, qint64 modifiedNs)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(content);
+    f.resize(content.size());
+    f.close();
+    setModified(path, modifiedNs);
 }
 
 class SettingsTest : public ::testing::Test
@@ -136,6 +173,388 @@ TEST_F(SettingsTest, OtherLinesOfAnOddFileStayByteForByte)
               QByteArray("junk before\r\n[Startup]\r\nA=5\r\nno equals\r\n[startup]\r\nB=2"));
     EXPECT_EQ(settings.ReadSetting(kStartup, "B", "none"), "none")
         << "only the first section of a name counts";
+}
+
+} // namespace
+
+namespace {
+
+const qint64 kTenMinutesAgo = settingsfile::nowNs() - qint64(600) * 1000000000;
+
+// A write that goes wrong for another reason than the file: the disk fills up after n bytes.
+settingsfile::DeviceFilter fullAfter(qint64 n)
+{
+    return [n](QIODevice& file) {
+        return std::unique_ptr<QIODevice>(std::make_unique<FailDevice>(file, n));
+    };
+}
+
+TEST_F(SettingsTest, AFullDiskKeepsTheFileAndSaysWhy)
+{
+    const QByteArray before("[Startup]\nExit_Option=A\n[Program Icons]\nIcon_1=/bin/x|1|X|\n");
+    for (qint64 n : {0, 5, 40}) {
+        writeFile(file(), before);
+        platform.messages.clear();
+        settings.setWriteFilter(fullAfter(n));
+        EXPECT_FALSE(settings.WriteSetting(kStartup, "Time_Display", "3")) << n;
+        EXPECT_EQ(readFile(file()), before) << n;
+        ASSERT_EQ(platform.messages.size(), 1u) << n;
+        EXPECT_TRUE(platform.messages[0].text.contains("Time_Display"));
+        EXPECT_TRUE(platform.messages[0].text.endsWith(": No space left on device"))
+            << platform.messages[0].text.toStdString();
+        EXPECT_EQ(QDir(platform.profileDir).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"Kestrel.ini"});
+    }
+    settings.setWriteFilter({});
+    EXPECT_TRUE(settings.WriteSetting(kStartup, "Time_Display", "3"));
+}
+
+// A small file system of its own, full but for a few bytes. Mounting needs root.
+class FullDiskTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString mountPoint = dir.filePath("small");
+    bool mounted = false;
+
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting a small file system needs root";
+        ASSERT_TRUE(QDir().mkpath(mountPoint));
+        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k") !=
+            0)
+            GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
+        mounted = true;
+    }
+    void TearDown() override
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    }
+
+    // Takes up every free byte but the given number (rounded to pages).
+    void fill(qint64 leave)
+    {
+        QFile filler(mountPoint + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(512, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+        ASSERT_GT(filler.size(), leave);
+        ASSERT_TRUE(filler.resize(filler.size() - leave));
+    }
+};
+
+TEST_F(FullDiskTest, AWriteOnAFullDiskKeepsTheFileAndSaysWhy)
+{
+    // A small file meets the full disk at the flush of its buffer, a larger one in the middle
+    // of its write, when part of it was already taken.
+    const QByteArray small("[Startup]\nExit_Option=A\n");
+    const QByteArray large = "[Startup]\nExit_Option=A\n[Program Icons]\n" + QByteArray("; ") +
+                             QByteArray(30000, 'p') + "\n";
+    for (const auto& [before, leave] :
+         {std::pair{small, qint64(0)}, std::pair{large, qint64(12288)}}) {
+        QFile::remove(mountPoint + "/filler");
+        FakePlatform platform;
+        platform.profileDir = mountPoint;
+        Settings settings(platform);
+        writeFile(settings.filePath(), before);
+        fill(leave);
+        EXPECT_FALSE(settings.WriteSetting(kStartup, "Time_Display", "3"));
+        EXPECT_EQ(readFile(settings.filePath()), before);
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_TRUE(platform.messages[0].text.endsWith(": No space left on device"))
+            << platform.messages[0].text.toStdString();
+        EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{"Kestrel.ini", "filler"}));
+        EXPECT_EQ(settings.ReadSetting(kStartup, "Exit_Option", ""), "A");
+        // Room again: the same write goes through.
+        QFile::remove(mountPoint + "/filler");
+        EXPECT_TRUE(settings.WriteSetting(kStartup, "Time_Display", "3"));
+        EXPECT_EQ(settings.ReadSetting(kStartup, "Time_Display", ""), "3");
+    }
+}
+
+// Opens the FIFO for writing when a reader waits on it for more than a moment, so that a
+// reader that wrongly opened it comes back (with what was written) instead of hanging.
+class FifoWriter
+{
+public:
+    FifoWriter(const QString& fifo, QByteArray content)
+        : m_thread([this, name = QFile::encodeName(fifo), content] {
+              std::unique_lock lock(m_mutex);
+              if (m_done.wait_for(lock, std::chrono::seconds(3), [this] { return m_finished; }))
+                  return;
+              const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0) {
+                  (void)!::write(fd, content.constData(), content.size());
+                  ::close(fd);
+              }
+          })
+    {}
+    ~FifoWriter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// The hostile things that can stand where the settings file belongs.
+struct Hostile
+{
+    const char* name;
+    std::function<void(const QString& path)> make;
+};
+
+QByteArray oversized()
+{
+    // A real settings file at the start, and junk after it up to just over the limit.
+    QByteArray b("[Startup]\nExit_Option=A\nTime_Display=3\n");
+    while (b.size() <= settingsfile::kMaxSize)
+        b += "; " + QByteArray(77, 'j') + "\n";
+    return b;
+}
+
+const Hostile kHostile[] = {
+    {"fifo",
+     [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
+    {"link to /dev/zero",
+     [](const QString& p) {
+         ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(p).constData()), 0);
+     }},
+    {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }},
+    {"file over 1 MB", [](const QString& p) { writeFile(p, oversized()); }},
+    {"50 MB file",
+     [](const QString& p) {
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write("[Startup]\nExit_Option=A\n");
+         ASSERT_TRUE(f.resize(50 * 1024 * 1024));
+     }},
+};
+
+TEST_F(SettingsTest, AHostileFileGivesTheDefaultsAndOneMessageAndIsNeverReplaced)
+{
+    for (const Hostile& h : kHostile) {
+        FakePlatform platform;
+        Shared shared;
+        App app(platform, shared);
+        const QString path = app.settings.filePath();
+        h.make(path);
+        const settingsfile::Stamp before = settingsfile::stampOf(path);
+        {
+            FifoWriter unblock(path, "[Startup]\nExit_Option=A\n");
+            LoadSettings(app);
+            for (int n = 1; n <= 21; ++n)
+                app.settings.ReadSetting("Program Icons", QStringLiteral("Icon_%1").arg(n), "");
+        }
+        EXPECT_EQ(shared.Exit_Option, "C") << h.name;
+        EXPECT_EQ(shared.TimeDisplay, 1) << h.name;
+        EXPECT_EQ(shared.BackupA_Set, "'User Define Backup'") << h.name;
+        ASSERT_EQ(platform.messages.size(), 1u) << h.name << ": said once, not at every read";
+        EXPECT_TRUE(platform.messages[0].text.startsWith("The settings file " + path + " "))
+            << platform.messages[0].text.toStdString();
+        EXPECT_TRUE(platform.messages[0].text.contains("default settings"));
+
+        {
+            FifoWriter unblock(path, "");
+            EXPECT_FALSE(app.settings.WriteSetting(kStartup, "Time_Display", "2")) << h.name;
+        }
+        ASSERT_EQ(platform.messages.size(), 2u) << h.name;
+        EXPECT_TRUE(platform.messages[1].text.contains("Time_Display")) << h.name;
+        EXPECT_EQ(settingsfile::stampOf(path), before) << h.name << ": left as it was";
+        EXPECT_EQ(
+            QDir(platform.profileDir)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"Kestrel.ini"})
+            << h.name;
+    }
+}
+
+TEST_F(SettingsTest, AFileOfTheLargestAllowedSizeIsRead)
+{
+    QByteArray content = oversized();
+    content.truncate(settingsfile::kMaxSize);
+    writeFile(file(), content);
+    EXPECT_EQ(settings.ReadSetting(kStartup, "Time_Display", "1"), "3");
+    EXPECT_TRUE(settings.WriteSetting(kStartup, "Exit_Option", "B"));
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(SettingsTest, AHostileFileIsToldAgainOnlyAfterItChanged)
+{
+    writeFile(file(), oversized());
+    settings.ReadSetting(kStartup, "Exit_Option", "C");
+    settings.ReadSetting(kStartup, "Exit_Option", "C");
+    EXPECT_EQ(platform.messages.size(), 1u);
+    writeFile(file(), "[Startup]\nExit_Option=A\n");
+    EXPECT_EQ(settings.ReadSetting(kStartup, "Exit_Option", "C"), "A");
+    writeFile(file(), oversized() + "more");
+    EXPECT_EQ(settings.ReadSetting(kStartup, "Exit_Option", "C"), "C");
+    EXPECT_EQ(platform.messages.size(), 2u);
+}
+
+TEST_F(SettingsTest, AnEditByHandBetweenTwoReadsIsSeen)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString&)> edit;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"longer", [](const QString& p) { rewriteInPlace(p, "[Startup]\nA=22\n", kTenMinutesAgo); },
+         "22"},
+        {"same size, another time",
+         [](const QString& p) { rewriteInPlace(p, "[Startup]\nA=2\n", kTenMinutesAgo + 1); }, "2"},
+        {"same size and time, another file",
+         [](const QString& p) {
+             writeFile(p + ".new", "[Startup]\nA=3\n");
+             setModified(p + ".new", kTenMinutesAgo);
+             ASSERT_EQ(::rename(QFile::encodeName(p + ".new").constData(),
+                                QFile::encodeName(p).constData()),
+                       0);
+         },
+         "3"},
+        {"removed", [](const QString& p) { QFile::remove(p); }, "none"},
+    };
+    for (const Case& c : cases) {
+        writeFile(file(), "[Startup]\nA=1\n");
+        setModified(file(), kTenMinutesAgo);
+        ASSERT_EQ(settings.ReadSetting(kStartup, "A", "none"), "1") << c.name;
+        c.edit(file());
+        EXPECT_EQ(settings.ReadSetting(kStartup, "A", "none"), c.value) << c.name;
+    }
+}
+
+TEST_F(SettingsTest, AFileChangedAMomentAgoIsReadAgainEvenWhenItLooksTheSame)
+{
+    // Within one tick of the file clock an edit in place can leave size and time alike.
+    const qint64 now = settingsfile::nowNs();
+    writeFile(file(), "[Startup]\nA=1\n");
+    setModified(file(), now);
+    ASSERT_EQ(settings.ReadSetting(kStartup, "A", ""), "1");
+    rewriteInPlace(file(), "[Startup]\nA=2\n", now);
+    EXPECT_EQ(settings.ReadSetting(kStartup, "A", ""), "2");
+}
+
+TEST_F(SettingsTest, AWriteIsSeenByTheNextRead)
+{
+    writeFile(file(), "[Startup]\nA=1\n");
+    setModified(file(), kTenMinutesAgo);
+    ASSERT_EQ(settings.ReadSetting(kStartup, "A", ""), "1");
+    ASSERT_TRUE(settings.WriteSetting(kStartup, "A", "2"));
+    EXPECT_EQ(settings.ReadSetting(kStartup, "A", ""), "2");
+}
+
+TEST_F(SettingsTest, ALoneCrAtTheEndIsALineEndAndTheNextKeyGetsItsOwnLine)
+{
+    writeFile(file(), "[Startup]\r\nExit_Option=C\r");
+    ASSERT_TRUE(settings.WriteSetting(kStartup, "Time_Display", "3"));
+    EXPECT_EQ(settings.ReadSetting(kStartup, "Exit_Option", ""), "C");
+    EXPECT_EQ(settings.ReadSetting(kStartup, "Time_Display", ""), "3");
+    EXPECT_EQ(readFile(file()), "[Startup]\r\nExit_Option=C\rTime_Display=3\r\n");
+}
+
+TEST_F(SettingsTest, AByteOrderMarkIsSkippedOnReadingAndKeptOnWriting)
+{
+    writeFile(file(), "\xEF\xBB\xBF[Startup]\r\nExit_Option=A\r\n");
+    EXPECT_EQ(settings.ReadSetting(kStartup, "Exit_Option", "C"), "A");
+    ASSERT_TRUE(settings.WriteSetting(kStartup, "Time_Display", "3"));
+    EXPECT_EQ(readFile(file()), "\xEF\xBB\xBF[Startup]\r\nExit_Option=A\r\nTime_Display=3\r\n")
+        << "one section, the mark in front";
+}
+
+TEST_F(SettingsTest, BytesThatAreNotUtf8SurviveARoundTripByteForByte)
+{
+    const QByteArray content("[Program Icons]\n"
+                             "Icon_1=/opt/caf\xE9/run\xFF -x \xE9t\xE9|2|Caf\xE9 \xC3\xBC|\n"
+                             "[Startup]\n"
+                             "BackupA_Set=Sicherung \xFC\xE4\n");
+    writeFile(file(), content);
+    const QString entry = settings.ReadSetting("Program Icons", "Icon_1", "");
+    const QString set = settings.ReadSetting(kStartup, "BackupA_Set", "");
+    EXPECT_EQ(entry, decodeRawBytes("/opt/caf\xE9/run\xFF -x \xE9t\xE9|2|Caf\xE9 \xC3\xBC|"));
+    ASSERT_TRUE(settings.WriteSetting("Program Icons", "Icon_1", entry));
+    ASSERT_TRUE(settings.WriteSetting(kStartup, "BackupA_Set", set));
+    EXPECT_EQ(readFile(file()), content);
+    ASSERT_TRUE(settings.WriteSetting(kStartup, "BackupH_Set", set));
+    EXPECT_TRUE(readFile(file()).endsWith("BackupH_Set=Sicherung \xFC\xE4\n"));
+}
+
+TEST_F(SettingsTest, AValueWithALineBreakOrNulIsRefusedAndNothingIsWritten)
+{
+    const QByteArray before("[Startup]\nBackupA_Set=old\n");
+    writeFile(file(), before);
+    for (const QString& value : {QStringLiteral("set\nAlarmTime=5"), QStringLiteral("set\rA=1"),
+                                 QStringLiteral("set") + QChar(0) + QStringLiteral("x")}) {
+        platform.messages.clear();
+        EXPECT_FALSE(settings.WriteSetting(kStartup, "BackupA_Set", value));
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_TRUE(platform.messages[0].text.contains("BackupA_Set"));
+        EXPECT_EQ(platform.messages[0].icon, MessageIcon::Exclamation);
+        EXPECT_EQ(readFile(file()), before);
+        EXPECT_EQ(settings.ReadSetting(kStartup, "AlarmTime", "0"), "0");
+    }
+    EXPECT_EQ(platform.yields, 0) << "nothing was tried";
+}
+
+TEST_F(SettingsTest, AStartRemovesStaleTemporaryFilesOfWritesCutShort)
+{
+    Shared shared;
+    App app(platform, shared);
+    const QString stale = file() + ".tmp-AbcDef";
+    const QString fresh = file() + ".tmp-GhiJkl";
+    writeFile(stale, "[Startup]\nExit_Option=");
+    writeFile(fresh, "[Startup]\n");
+    setModified(stale, kTenMinutesAgo);
+    LoadSettings(app);
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(fresh)) << "a write of a minute ago may still be going on";
+}
+
+TEST_F(SettingsTest, ADanglingLinkGetsItsFileAndStaysALink)
+{
+    const QString target = platform.root.filePath("dotfiles/kestrel/Kestrel.ini");
+    ASSERT_EQ(::symlink("../dotfiles/kestrel/Kestrel.ini", QFile::encodeName(file()).constData()),
+              0);
+    EXPECT_EQ(settings.ReadSetting(kStartup, "A", "dflt"), "dflt");
+    ASSERT_TRUE(settings.WriteSetting(kStartup, "A", "1"));
+    EXPECT_TRUE(QFileInfo(file()).isSymLink());
+    EXPECT_EQ(readFile(target), "[Startup]\nA=1\n");
+    ASSERT_TRUE(settings.WriteSetting(kStartup, "B", "2"));
+    EXPECT_TRUE(QFileInfo(file()).isSymLink());
+    EXPECT_EQ(readFile(target), "[Startup]\nA=1\nB=2\n");
+    EXPECT_EQ(settings.ReadSetting(kStartup, "B", ""), "2");
+}
+
+TEST_F(SettingsTest, AWriteByRootKeepsTheUsersOwnershipAndMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can hand a file to another user";
+    writeFile(file(), "[Startup]\nA=1\n");
+    const QByteArray name = QFile::encodeName(file());
+    ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0600), 0);
+    ASSERT_TRUE(settings.WriteSetting(kStartup, "A", "2"));
+    struct stat st;
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(readFile(file()), "[Startup]\nA=2\n");
 }
 
 } // namespace

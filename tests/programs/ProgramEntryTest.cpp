@@ -1,5 +1,7 @@
 #include "programs/ProgramEntry.h"
 
+#include "platform/RawBytes.h"
+
 #include <gtest/gtest.h>
 
 using kestrel::parseProgramEntry;
@@ -49,6 +51,19 @@ TEST(ProgramEntry, ReadingRules)
         EXPECT_EQ(e.title, QString::fromUtf8(c.title)) << c.value;
         EXPECT_EQ(e.command, QString::fromUtf8(c.command)) << c.value;
     }
+}
+
+TEST(ProgramEntry, BytesThatAreNotUtf8AreKeptInEveryPart)
+{
+    using kestrel::decodeRawBytes;
+    using kestrel::encodeRawBytes;
+    const auto e = parseProgramEntry(
+        decodeRawBytes("\"/opt/caf\xE9 tools/run\xFF\" -x \xE9t\xE9|2|caf\xE9 \xC3\xBC|"));
+    EXPECT_EQ(encodeRawBytes(e.programPath), QByteArray("/opt/caf\xE9 tools/run\xFF"));
+    EXPECT_EQ(encodeRawBytes(e.parameters), QByteArray("-x \xE9t\xE9"));
+    EXPECT_EQ(encodeRawBytes(e.command), QByteArray("\"/opt/caf\xE9 tools/run\xFF\" -x \xE9t\xE9"));
+    // The title is in capitals where its characters are known; its other bytes stay.
+    EXPECT_EQ(encodeRawBytes(e.title), QByteArray("CAF\xE9 \xC3\x9C"));
 }
 
 TEST(ProgramEntry, SlotKeysHaveNoLeadingZero)

@@ -3,6 +3,7 @@
 #include "help/HelpViewer.h"
 #include "platform/linux/DesktopWindows.h"
 #include "platform/linux/MemInfo.h"
+#include "platform/linux/StartProcess.h"
 #include "platform/linux/Volumes.h"
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/icons/FileIcons.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -298,15 +298,7 @@ QString LinuxPlatform::findExecutable(const QString& name) const
 bool LinuxPlatform::startProgram(const QString& program, const QStringList& arguments,
                                  const QString& workingDirectory, QString* error)
 {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(workingDirectory);
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (process.startDetached())
-        return true;
-    *error = process.errorString();
-    return false;
+    return startDetachedProcess(program, arguments, workingDirectory, error);
 }
 
 namespace {

@@ -1,0 +1,247 @@
+#include "foundation/SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrel::settingsfile {
+
+namespace {
+
+// The temporary file of a write is named after the file, this mark and six random letters,
+// a name no user gives a copy of the file (as ".backup" could be taken for six random ones).
+const QLatin1String kTemporaryMark(".tmp-");
+
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+qint64 nanoseconds(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+Stamp stampFrom(const struct stat& st)
+{
+    Stamp s;
+    s.exists = true;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.mode = st.st_mode;
+    s.owner = st.st_uid;
+    s.group = st.st_gid;
+    s.size = st.st_size;
+    s.modifiedNs = nanoseconds(st.st_mtim);
+    s.changedNs = nanoseconds(st.st_ctim);
+    return s;
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+Stamp stampOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return stampFrom(st);
+}
+
+qint64 nowNs()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
+}
+
+ReadResult readFile(const QString& path, qint64 maxSize)
+{
+    ReadResult r;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    // Looked at before it is opened: opening a device or a FIFO can block or act on it.
+    if (::stat(name.constData(), &st) != 0) {
+        r.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Failed;
+        r.error = errnoText(errno);
+        return r;
+    }
+    r.stamp = stampFrom(st);
+    if (!S_ISREG(st.st_mode)) {
+        r.status = ReadStatus::NotRegular;
+        return r;
+    }
+    if (st.st_size > maxSize) {
+        r.status = ReadStatus::TooLarge;
+        return r;
+    }
+    // Non-blocking, and checked again once open, in case the file was swapped meanwhile.
+    Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+        r.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+        r.error = errnoText(errno);
+        return r;
+    }
+    r.stamp = stampFrom(st);
+    if (!S_ISREG(st.st_mode)) {
+        r.status = ReadStatus::NotRegular;
+        return r;
+    }
+    // The size it reports is not trusted: a file may grow, and some report 0.
+    QByteArray content(qMin<qint64>(st.st_size, maxSize) + 1, Qt::Uninitialized);
+    qint64 total = 0;
+    while (total <= maxSize) {
+        if (total == content.size())
+            content.resize(qMin<qint64>(content.size() * 2, maxSize + 1));
+        const ssize_t n = ::read(fd.get(), content.data() + total, content.size() - total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            r.status = ReadStatus::Failed;
+            r.error = errnoText(errno);
+            return r;
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    if (total > maxSize) {
+        r.status = ReadStatus::TooLarge;
+        return r;
+    }
+    content.truncate(total);
+    r.status = ReadStatus::Read;
+    r.content = std::move(content);
+    return r;
+}
+
+QString finalTarget(const QString& path, QString* error)
+{
+    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        current = QDir::cleanPath(info.symLinkTarget());
+    }
+    *error = errnoText(ELOOP);
+    return QString();
+}
+
+bool writeAll(QIODevice& device, const QByteArray& data, QString* error)
+{
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 n = device.write(data.constData() + done, data.size() - done);
+        if (n <= 0) {
+            *error = n < 0 ? device.errorString()
+                           : QStringLiteral("no more than %1 of %2 bytes could be written")
+                                 .arg(done)
+                                 .arg(data.size());
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool replaceFile(const QString& path, const QByteArray& data, const Stamp& existing, QString* error,
+                 const DeviceFilter& filter)
+{
+    const QFileInfo info(path);
+    QTemporaryFile temp(
+        info.absoluteDir().filePath(info.fileName() + kTemporaryMark + QLatin1String("XXXXXX")));
+    if (!temp.open()) {
+        *error = temp.errorString();
+        return false;
+    }
+    if (existing.exists) {
+        // A write made by root must not hand a user's file to root.
+        if (existing.owner != ::geteuid() || existing.group != ::getegid())
+            (void)::fchown(temp.handle(), existing.owner, existing.group);
+        (void)::fchmod(temp.handle(), existing.mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        (void)::fchmod(temp.handle(), 0666 & ~mask);
+    }
+    std::unique_ptr<QIODevice> filtered;
+    QIODevice* device = &temp;
+    if (filter) {
+        filtered = filter(temp);
+        device = filtered.get();
+    }
+    // Every write, the flush and the sync are checked: any of them can meet a full disk, and
+    // the old file is replaced only by a new one known to be complete.
+    if (!writeAll(*device, data, error))
+        return false;
+    if (!temp.flush()) {
+        *error = temp.errorString();
+        return false;
+    }
+    if (::fsync(temp.handle()) != 0 && errno != EINVAL) {
+        *error = errnoText(errno);
+        return false;
+    }
+    temp.close();
+    if (::rename(QFile::encodeName(temp.fileName()).constData(),
+                 QFile::encodeName(path).constData()) != 0) {
+        *error = errnoText(errno);
+        return false;
+    }
+    temp.setAutoRemove(false);
+    return true;
+}
+
+int removeStaleTemporaryFiles(const QString& path, qint64 maxAgeSeconds)
+{
+    QString error;
+    const QString target = finalTarget(path, &error);
+    if (target.isEmpty())
+        return 0;
+    const QFileInfo info(target);
+    const QRegularExpression ours(
+        QStringLiteral("\\A%1[A-Za-z0-9]{6}\\z")
+            .arg(QRegularExpression::escape(info.fileName() + kTemporaryMark)));
+    const qint64 oldest = nowNs() - maxAgeSeconds * 1000000000;
+    const QDir folder = info.absoluteDir();
+    int removed = 0;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!ours.match(name).hasMatch())
+            continue;
+        const QByteArray file = QFile::encodeName(folder.filePath(name));
+        struct stat st;
+        if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            nanoseconds(st.st_mtim) >= oldest)
+            continue;
+        if (::unlink(file.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace kestrel::settingsfile

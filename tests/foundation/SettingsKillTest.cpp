@@ -1,0 +1,128 @@
+#include "foundation/IniFile.h"
+#include "foundation/SettingsFile.h"
+#include "writer/KillLoop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace kestrel;
+using kestrel::test::killLoopKey;
+using kestrel::test::killLoopRound;
+using kestrel::test::killLoopValue;
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void ageTwoMinutes(const QString& path)
+{
+    timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 120;
+    times[1] = times[0];
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
+// A child writes settings in a loop and is killed at random moments; after every kill the
+// file is what the writes before the killed one made of it, to the byte.
+TEST(SettingsKillLoop, AWriteKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
+{
+    QTemporaryDir dir;
+    const QString profile = dir.filePath("config");
+    const QString scratch = dir.filePath("tmp"); // the children's own temporary folders
+    ASSERT_TRUE(QDir().mkpath(profile));
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    const QString file = profile + "/Kestrel.ini";
+    const QList<QByteArray> fixedLines{"\xEF\xBB\xBF; Kestrel settings\r\n",
+                                       "Unknown = keep me \r\n", "[Other]\r\nx=1\r\n",
+                                       "; the end\r\n"};
+    const QByteArray initial = fixedLines[0] + "[Startup]\r\nExit_Option=C\r\n" + fixedLines[1] +
+                               "\r\n" + fixedLines[2] +
+                               "[Program Icons]\r\nIcon_1=/bin/true|1|T|\r\n" + fixedLines[3];
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(initial);
+    }
+    auto temporaries = [&] {
+        return QDir(profile).entryList({"Kestrel.ini.tmp-*"}, QDir::Files | QDir::Hidden);
+    };
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", scratch);
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayUs(0, 12000);
+
+    QByteArray expected = initial;
+    int round = -1;
+    int cutShort = 0;
+    const int kKills = 200;
+    for (int kill = 1; kill <= kKills; ++kill) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(KESTREL_SETTINGS_WRITER, {profile});
+        ASSERT_TRUE(child.waitForReadyRead(10000)) << child.errorString().toStdString();
+        ASSERT_EQ(child.readLine().trimmed(), "ready");
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
+            << "the writer stopped by itself: " << child.readAllStandardError().toStdString();
+
+        // The file parses, and the rounds that reached it are those up to the last one there.
+        const QByteArray content = contentOf(file);
+        const ini::Document document(content);
+        int reached = -1;
+        for (const auto& k : test::kKillLoopKeys) {
+            const auto value = document.value(k.section, k.key);
+            if (!value)
+                continue;
+            const int r = killLoopRound(*value);
+            ASSERT_TRUE(r >= 0 || *value == "C" || *value == "/bin/true|1|T|")
+                << "kill " << kill << ": " << k.key << " holds " << value->toStdString();
+            reached = std::max(reached, r);
+        }
+        ASSERT_GE(reached, round) << "kill " << kill << ": a write that had been made was lost";
+        for (int r = round + 1; r <= reached; ++r)
+            expected = ini::writeValue(expected, killLoopKey(r).section, killLoopKey(r).key,
+                                       killLoopValue(r));
+        round = reached;
+        // Every key holds its old or its new value, and no other byte changed.
+        ASSERT_EQ(content, expected) << "kill " << kill << " (seed " << seed << ")";
+        for (const QByteArray& line : fixedLines)
+            ASSERT_TRUE(content.contains(line)) << line.toStdString();
+
+        // A kill just before the new file takes the old one's place leaves the temporary file
+        // (it has a name only then); the next start removes it once it is old enough, so there
+        // is never more than the last kill's.
+        const QStringList left = temporaries();
+        ASSERT_LE(left.size(), 1) << "kill " << kill << ": " << left.join(' ').toStdString();
+        cutShort += int(left.size());
+        for (const QString& name : left)
+            ageTwoMinutes(profile + "/" + name);
+    }
+    settingsfile::removeStaleTemporaryFiles(file);
+    EXPECT_TRUE(temporaries().isEmpty());
+    EXPECT_GT(round, kKills) << "the writer made progress between the kills";
+    std::cout << kKills << " kills, " << round + 1 << " writes, " << cutShort
+              << " temporary files left by a kill (seed " << seed << ")\n";
+    RecordProperty("kills", kKills);
+    RecordProperty("writes", round + 1);
+    RecordProperty("cut_short", cutShort);
+}
+
+} // namespace
