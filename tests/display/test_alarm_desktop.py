@@ -53,8 +53,10 @@ class AlarmOnTheDesktop(unittest.TestCase):
         self.assertAlmostEqual(fy + fh / 2, HEIGHT / 2, delta=8, msg="centred down")
 
         x, y, _, h = self.desk.geometry(alarm)
-        thanks_x, thanks_y = twips(945 + 1275 / 2), twips(1470 + 330 / 2)
-        self.assertLess(thanks_y + twips(330 / 2), h, "the buttons are inside the window")
+        # The window draws its own caption bar and frame: its buttons end 105 twips above the
+        # lower edge of its client area, which lies a frame of a few pixels inside the window.
+        thanks_x, thanks_y = twips(945 + 1275 / 2), h - twips(105 + 330 / 2) - 2
+        self.assertGreater(thanks_y, twips(1470), "the buttons are below the caption bar")
         self.desk.click(x + thanks_x, y + thanks_y)
         self.desk.wait(lambda: not self.desk.windows(), "the alarm window to go")
         # Several passes of the alarm check run while the alarm minute lasts.

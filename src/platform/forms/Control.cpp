@@ -26,9 +26,52 @@ void Control::applyGeometry()
         return;
     // A line is as thin as one pixel, never invisible.
     const int least = m_kind == Kind::Line ? 1 : 0;
-    w->setGeometry(m_form->toPixelsX(Left()), m_form->toPixelsY(Top()),
+    QPoint origin;
+    if (const Control* container = m_form->controlOf(w->parentWidget()))
+        origin = container->childOrigin();
+    w->setGeometry(origin.x() + m_form->toPixelsX(Left()), origin.y() + m_form->toPixelsY(Top()),
                    std::max(least, m_form->toPixelsX(Width())),
                    std::max(least, m_form->toPixelsY(Height())));
+}
+
+bool Control::hasTabIndex() const
+{
+    switch (m_kind) {
+    case Kind::Image:
+    case Kind::Line:
+    case Kind::Shape:
+    case Kind::Timer:
+    case Kind::Menu:
+        return false;
+    default:
+        return true;
+    }
+}
+
+int Control::TabIndex() const
+{
+    return m_form ? m_form->tabIndexOf(this) : -1;
+}
+
+void Control::setTabIndex(int index)
+{
+    if (m_form && hasTabIndex())
+        m_form->moveInTabOrder(this, index);
+}
+
+bool Control::isTabTarget() const
+{
+    QWidget* w = const_cast<Control*>(this)->widget();
+    if (!w || !m_form || !m_tabStop || !(w->focusPolicy() & Qt::TabFocus))
+        return false;
+    return w->isVisibleTo(m_form) && w->isEnabled() && takesTabNow();
+}
+
+void Control::SetFocus()
+{
+    QWidget* w = widget();
+    if (w && m_form && w->isVisibleTo(m_form) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
+        w->setFocus(Qt::OtherFocusReason);
 }
 
 bool Control::Visible() const

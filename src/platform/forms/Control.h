@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRectF>
 #include <QString>
 #include <functional>
@@ -41,7 +42,20 @@ public:
         Line,
         Timer,
         Panel3D,
-        Command3D
+        Command3D,
+        OptionButton,
+        CheckBox,
+        Option3D,
+        Check3D,
+        Frame3D,
+        Shape,
+        ListBox,
+        ComboBox,
+        HScrollBar,
+        DriveList,
+        DirList,
+        FileList,
+        Menu
     };
 
     explicit Control(Kind kind) : m_kind(kind) {}
@@ -85,12 +99,40 @@ public:
     void setDescription(const QString& description);
     QString description() const { return m_description; }
 
+    // The tab order: the control's place among the form's controls that have one, from 0.
+    // Setting it moves the control to that place and renumbers the others, as the old
+    // toolkit did; controls get their places in the order they are created. Images, shapes,
+    // lines, timers and menus have none (-1).
+    int TabIndex() const;
+    void setTabIndex(int index);
+    // Whether Tab stops here; a control that cannot take the focus is passed over anyway.
+    bool TabStop() const { return m_tabStop; }
+    void setTabStop(bool on) { m_tabStop = on; }
+    // Gives the control the keyboard focus; a hidden or disabled control cannot take it.
+    void SetFocus();
+    bool hasTabIndex() const;
+    // Whether Tab and Shift+Tab may land here now: a visible, enabled control that takes the
+    // focus and stops at tabs.
+    bool isTabTarget() const;
+
     // Event procedures; coordinates are twips inside the control.
     std::function<void()> onClick;
     std::function<void()> onDblClick;
     std::function<void(int button, int shift, double x, double y)> onMouseDown;
     std::function<void(int button, int shift, double x, double y)> onMouseMove;
     std::function<void(int button, int shift, double x, double y)> onMouseUp;
+    // The focus arrives or leaves; switching to another program and back is neither.
+    std::function<void()> onGotFocus;
+    std::function<void()> onLostFocus;
+    // A key goes down or up: the key code (Keys.h) and the shift state. Setting the code to
+    // 0 in KeyDown keeps the key from the control (and there is no KeyPress then).
+    std::function<void(int& keyCode, int shift)> onKeyDown;
+    std::function<void(int& keyCode, int shift)> onKeyUp;
+    // A character is typed: its code (13 Enter, 8 Backspace, 27 Esc, else the character).
+    // The handler may replace the code, or set it to 0 to discard the character.
+    std::function<void(int& keyAscii)> onKeyPress;
+    // The control's text or value changed, by the user or by code.
+    std::function<void()> onChange;
 
     Form* form() const { return m_form; }
 
@@ -99,6 +141,27 @@ protected:
     virtual void applyGeometry();
     // Called when the caption changes, so the accessible name follows it.
     void updateAccessibleName(const QString& caption);
+    // Called once the control belongs to its form and has its name.
+    virtual void attached() {}
+    // Where the twips origin of controls inside this one lies, in pixels of its widget.
+    virtual QPoint childOrigin() const { return {}; }
+    // Whether a left button release inside the control is its Click; controls that know
+    // better when they are clicked (buttons, lists, scroll bars) raise Click themselves.
+    virtual bool clicksOnRelease() const { return true; }
+    // Whether Tab may land on this control when it is otherwise a tab target; an option
+    // button is one only as the chosen one of its group.
+    virtual bool takesTabNow() const { return true; }
+
+    void raiseClick()
+    {
+        if (onClick)
+            onClick();
+    }
+    void raiseChange()
+    {
+        if (onChange)
+            onChange();
+    }
 
 private:
     friend class Form;
@@ -110,6 +173,7 @@ private:
     QString m_description;
     QString m_caption;
     QRectF m_rect;
+    bool m_tabStop = true;
 };
 
 } // namespace kestrel::forms

@@ -1,6 +1,7 @@
 #include "platform/forms/Controls.h"
 
 #include "platform/forms/Form.h"
+#include "platform/forms/Shapes.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -66,6 +67,24 @@ void Label::setBackColor(const QColor& color)
     setPalette(pal);
 }
 
+void Label::setBorderStyle(int style)
+{
+    m_borderStyle = style;
+    const int m = style == 1 ? 1 : 0;
+    setContentsMargins(m, m, m, m);
+    update();
+}
+
+void Label::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (m_borderStyle != 1)
+        return;
+    QPainter p(this);
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void Label::fitToText()
 {
     if (!m_autoSize || !form())
@@ -78,7 +97,31 @@ void Label::fitToText()
     Move(left, Top(), w, h);
 }
 
-TextBox::TextBox(QWidget* parent) : QLineEdit(parent), Control(Kind::TextBox) {}
+TextBox::TextBox(QWidget* parent) : QLineEdit(parent), Control(Kind::TextBox)
+{
+    // Change runs for every change of the text, typed or set by code.
+    connect(this, &QLineEdit::textChanged, this, [this] { raiseChange(); });
+}
+
+void TextBox::setBackColor(const QColor& color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, color);
+    setPalette(pal);
+}
+
+void TextBox::setForeColor(const QColor& color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, color);
+    setPalette(pal);
+}
+
+void TextBox::setMaxLength(int length)
+{
+    m_maxLength = std::max(0, length);
+    QLineEdit::setMaxLength(m_maxLength == 0 ? 32767 : m_maxLength);
+}
 
 void TextBox::setText(const QString& text)
 {
@@ -121,7 +164,15 @@ void CommandButton::setCaption(const QString& caption)
     updateAccessibleName(caption);
 }
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent), Control(Kind::PictureBox) {}
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent), Control(Kind::PictureBox)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QPoint PictureBox::childOrigin() const
+{
+    return m_border ? QPoint(1, 1) : QPoint();
+}
 
 void PictureBox::setBackColor(const QColor& color)
 {
@@ -247,15 +298,44 @@ void Line::setColor(const QColor& color)
     update();
 }
 
+void Line::setBorderWidth(int width)
+{
+    m_width = std::max(1, width);
+    applyGeometry();
+    update();
+}
+
+void Line::setBorderStyle(int style)
+{
+    m_style = style;
+    update();
+}
+
+void Line::applyGeometry()
+{
+    Control::applyGeometry();
+    // A wide line is centred on its points, so the widget grows by the width.
+    if (m_width > 1 && form()) {
+        const int before = (m_width - 1) / 2, after = m_width - 1 - before;
+        setGeometry(geometry().adjusted(-before, -before, after, after));
+    }
+}
+
 void Line::paintEvent(QPaintEvent*)
 {
+    if (m_style == 0)
+        return;
     QPainter p(this);
-    p.setPen(m_color);
-    const QRect r = rect();
+    QPen pen(m_color, m_width, penStyleFor(m_style), Qt::RoundCap);
+    if (m_width == 1)
+        pen = QPen(m_color, 0, penStyleFor(m_style));
+    p.setPen(pen);
+    const int before = (m_width - 1) / 2, after = m_width - 1 - before;
+    const QRect r = rect().adjusted(before, before, -after, -after);
     if (r.height() <= 1)
-        p.drawLine(r.left(), 0, r.right(), 0);
+        p.drawLine(r.left(), r.top(), r.right(), r.top());
     else if (r.width() <= 1)
-        p.drawLine(0, r.top(), 0, r.bottom());
+        p.drawLine(r.left(), r.top(), r.left(), r.bottom());
     else if (m_falling)
         p.drawLine(r.topLeft(), r.bottomRight());
     else

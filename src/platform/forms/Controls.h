@@ -40,10 +40,17 @@ public:
     void setWordWrap(bool on) { QLabel::setWordWrap(on); }
     void setForeColor(const QColor& color);
     void setBackColor(const QColor& color);
+    // 0 none, 1 a single black line around the label.
+    int BorderStyle() const { return m_borderStyle; }
+    void setBorderStyle(int style);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void fitToText();
     bool m_autoSize = false;
+    int m_borderStyle = 0;
 };
 
 class TextBox : public QLineEdit, public Control
@@ -64,6 +71,18 @@ public:
     void setSelStart(int start);
     // Selects length characters from the selection start, as far as the text reaches.
     void setSelLength(int length);
+    QString SelText() const { return selectedText(); }
+    void setBackColor(const QColor& color);
+    void setForeColor(const QColor& color);
+    // The most characters the box takes; 0 is no limit.
+    int MaxLength() const { return m_maxLength; }
+    void setMaxLength(int length);
+    // A locked box shows its text and lets it be selected, but not changed.
+    bool Locked() const { return isReadOnly(); }
+    void setLocked(bool on) { setReadOnly(on); }
+
+private:
+    int m_maxLength = 0;
 };
 
 class CommandButton : public QPushButton, public Control
@@ -79,10 +98,15 @@ public:
 
     QString Caption() const { return text(); }
     void setCaption(const QString& caption);
+
+protected:
+    bool clicksOnRelease() const override { return false; }
 };
 
 // A picture box with a persistent image: drawings go into an image of the box's size on its
-// background colour, which can be copied into other controls.
+// background colour, which can be copied into other controls. It can hold other controls
+// (Form::add with the box as container); they are placed inside its border. It takes the
+// focus, as the old toolkit's did.
 class PictureBox : public QWidget, public Control
 {
     Q_OBJECT
@@ -107,6 +131,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    QPoint childOrigin() const override;
 
 private:
     QImage blank() const;
@@ -156,13 +181,24 @@ public:
 
     void setPoints(double x1, double y1, double x2, double y2);
     void setColor(const QColor& color);
+    QColor BorderColor() const { return m_color; }
+    void setBorderColor(const QColor& color) { setColor(color); }
+    // The width of the line in pixels.
+    int BorderWidth() const { return m_width; }
+    void setBorderWidth(int width);
+    // 0 transparent, 1 solid, 2 dash, 3 dot, 4 dash-dot, 5 dash-dot-dot, 6 inside solid.
+    int BorderStyle() const { return m_style; }
+    void setBorderStyle(int style);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void applyGeometry() override;
 
 private:
     QColor m_color{0, 0, 0};
     bool m_falling = true;
+    int m_width = 1;
+    int m_style = 1;
 };
 
 // A timer control: it ticks every Interval milliseconds while it is enabled and the interval

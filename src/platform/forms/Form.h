@@ -3,10 +3,13 @@
 #include "platform/forms/Control.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
 #include <vector>
+
+class QMenuBar;
 
 namespace kestrel {
 class Platform;
@@ -14,12 +17,19 @@ class Platform;
 
 namespace kestrel::forms {
 
+class Menu;
 class Timer;
 
 // A window described as a form: a top-level window with a tag, a rectangle in twips,
-// a border style, colours and an ordered list of named controls. Creating it and calling
-// load() runs Form_Load; unload() closes and destroys it, so a later opening builds a new
-// one and Form_Load runs again.
+// a border style, colours, menus and an ordered list of named controls. Creating it and
+// calling load() runs Form_Load; unload() closes and destroys it, so a later opening builds a
+// new one and Form_Load runs again. Controls live as long as their form.
+//
+// The window's frame: a form with a control box gets the window manager's caption bar and
+// the buttons it asks for (through the window-manager hints Qt sets from the window flags).
+// A form with a caption bar but no control box draws its own caption bar, which holds the
+// caption and nothing else, inside a frame of its own: window managers such as openbox draw
+// their buttons whatever the hints say, and such a window must have none.
 class Form : public QWidget
 {
     Q_OBJECT
@@ -31,6 +41,16 @@ public:
         Sizable,
         FixedDialog
     };
+    // Why a form is being unloaded, as Form_QueryUnload is told.
+    enum UnloadMode
+    {
+        // The window manager's close (the control box, Alt+F4) or QWidget::close().
+        UnloadFromControlMenu = 0,
+        // unload() called by the program.
+        UnloadFromCode = 1,
+        // The program ends; the unloading cannot be cancelled then.
+        UnloadFromProgramEnd = 2
+    };
 
     Form(Platform& platform, const QString& formName);
     ~Form() override;
@@ -40,11 +60,15 @@ public:
     QString tag() const { return m_tag; }
     void setTag(const QString& tag) { m_tag = tag; }
 
-    // Window style: border, whether a caption bar is drawn, and its buttons.
+    // Window style: border, whether a caption bar is drawn, and its buttons. Without a control
+    // box there are no minimise and maximise buttons either, as with the old toolkit.
     void setWindowStyle(BorderStyle border, bool captionBar, bool controlBox = false,
                         bool minButton = false, bool maxButton = false);
     BorderStyle borderStyle() const { return m_border; }
     bool hasCaptionBar() const { return m_captionBar; }
+    bool hasControlBox() const { return m_controlBox; }
+    // Whether the form draws its frame and caption bar itself (see the class comment).
+    bool drawsOwnCaption() const { return m_captionBar && !m_controlBox; }
 
     QString Caption() const { return windowTitle(); }
     void setCaption(const QString& caption) { setWindowTitle(caption); }
@@ -79,8 +103,12 @@ public:
     const std::vector<Control*>& controls() const { return m_controls; }
     // Finds a control by its name, "Label1" or "Command3D1(11)"; null when there is none.
     Control* control(const QString& controlName) const;
+    // The control a widget shows; null for any other widget.
+    Control* controlOf(const QWidget* widget) const;
 
-    // Creates a control of kind T inside the container (the client area when null).
+    // Creates a control of kind T inside the container (the client area when null). The
+    // container decides the option-button group: option buttons added to the form form one
+    // group, even those that lie over a frame, and those added to a frame or picture another.
     template <class T>
     T* add(const QString& name, int index, const QRectF& twips, QWidget* container = nullptr)
     {
@@ -89,62 +117,137 @@ public:
         return c;
     }
     Timer* addTimer(const QString& name, int intervalMs, bool enabled);
+    // Adds a menu item under parent, or to the form's menu bar when parent is null. The
+    // caption "-" makes a separator. The menu bar shows while one of its items is visible.
+    Menu* addMenu(const QString& name, int index, const QString& caption, Menu* parent = nullptr);
+    // Opens the items under menu (which may belong to another form, even a hidden one) as a
+    // popup at the mouse pointer, or at (x, y) twips of this form's client area, and returns
+    // when it has closed, after the chosen item's Click has run.
+    void PopupMenu(Menu* menu);
+    void PopupMenu(Menu* menu, double x, double y);
 
-    // When set, key presses on any control of the form reach Form_KeyDown first.
+    // When set, key presses on any control of the form reach Form_KeyDown and Form_KeyPress
+    // first.
     void setKeyPreview(bool on) { m_keyPreview = on; }
+
+    // Enter presses the default button unless the focus is on a command button, which takes
+    // Enter itself; Esc presses the cancel button. Null clears them.
+    void setDefaultButton(Control* button);
+    void setCancelButton(Control* button);
+    Control* defaultButton() const { return m_defaultButton; }
+    Control* cancelButton() const { return m_cancelButton; }
 
     // Runs Form_Load once.
     void load();
     bool isLoaded() const { return m_loaded; }
     bool isUnloaded() const { return m_unloaded; }
     void showModeless();
-    // Shows the form modally; returns when it has been unloaded.
+    // Shows the form modally and returns when it has been unloaded. The form is destroyed
+    // only once the caller gets back to the event loop, so the caller may still read what
+    // the window left behind in its controls and members right after this returns.
     void showModal();
     // Closes and destroys the form (later, from the event loop); it counts as gone at once.
-    void unload();
+    // Form_QueryUnload and Form_Unload run first and may cancel: then it returns false and
+    // the form stays.
+    bool unload();
 
 signals:
     void unloaded();
 
 protected:
     virtual void Form_Load() {}
+    // Runs whenever the form becomes the program's active window: when first shown, when the
+    // user comes back to it from another window of the program, and when a modal window it
+    // opened closes. Coming back from another program is no activation.
     virtual void Form_Activate() {}
+    virtual void Form_Deactivate() {}
     virtual void Form_KeyDown(int /*keyCode*/, int /*shift*/) {}
+    virtual void Form_KeyPress(int& /*keyAscii*/) {}
+    // Mouse events over the form's background (not over a control); twips of the client.
+    virtual void Form_MouseDown(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {}
+    virtual void Form_MouseMove(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {}
+    virtual void Form_MouseUp(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {}
+    virtual void Form_Click() {}
+    virtual void Form_DblClick() {}
+    // Run by every unloading, whatever closes the form: unload(), the window manager's close,
+    // the end of the program. Setting cancel to non-zero keeps the form, except at the end
+    // of the program. QueryUnload runs first and is told why.
+    virtual void Form_QueryUnload(int& /*cancel*/, int /*unloadMode*/) {}
+    virtual void Form_Unload(int& /*cancel*/) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
-    // Frame sizes in pixels that the window manager or our own border adds around the client.
+    // Frame sizes in pixels that the window manager or our own frame adds around the client,
+    // the menu bar not counted.
     QMargins nonClientMargins() const;
 
 private:
+    friend class Control;
+    friend class Menu;
     void attach(Control* control, const QString& name, int index, const QRectF& twips);
+    void watch(QWidget* widget);
     void applyGeometry();
+    void layoutInside(const QRect& inner);
+    void updateMenuBar();
     void becomeActive();
-    bool drawsOwnBorder() const;
-    bool isFromInnerControl(QWidget* w, QEvent* event) const;
+    bool drawsOwnFrame() const;
+    int ownBorderWidth() const;
+    QRect ownCaptionRect() const;
+    Qt::Edges resizeEdgesAt(const QPoint& pos) const;
+    bool isFromInnerWidget(QWidget* w, QEvent* event) const;
+    bool runUnload(int mode);
+    void endOfProgram();
+    bool handleKey(QWidget* w, Control* c, QKeyEvent* event);
+    bool handleClientMouse(QEvent* event);
+    void handleFocus(Control* c, QEvent* event);
+    bool pressDefaultOrCancel(int qtKey, Control* focused);
+    int tabIndexOf(const Control* control) const;
+    void moveInTabOrder(Control* control, int index);
+    Control* firstTabTarget() const;
+    void popupAt(Menu* menu, const QPoint& globalPos);
 
     Platform& m_platform;
     QString m_tag;
     BorderStyle m_border = BorderStyle::Sizable;
     bool m_captionBar = true;
+    bool m_controlBox = true;
     QColor m_backColor{192, 192, 192};
     QColor m_foreColor{0, 0, 0};
     QRectF m_rect;
     double m_tppX;
     double m_tppY;
     QWidget* m_client;
+    QMenuBar* m_menuBar = nullptr;
     std::vector<Control*> m_controls;
+    QHash<const QWidget*, Control*> m_byWidget;
+    std::vector<Control*> m_tabOrder;
+    Control* m_defaultButton = nullptr;
+    Control* m_cancelButton = nullptr;
+    Control* m_focused = nullptr;
     bool m_keyPreview = false;
     bool m_loaded = false;
     bool m_unloaded = false;
+    bool m_unloading = false;
+    int m_modalDepth = 0;
     bool m_active = false;
     bool m_shownOnce = false;
+    bool m_applyingGeometry = false;
+    bool m_replayingKey = false;
     QKeyEvent* m_previewedKey = nullptr;
+    // Dragging the own caption bar where the window manager cannot move the window for us.
+    QPoint m_dragOffset;
+    bool m_dragging = false;
 };
 
 } // namespace kestrel::forms

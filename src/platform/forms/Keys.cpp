@@ -21,16 +21,32 @@ int keyCode(int qtKey)
         return KeyReturn;
     case Qt::Key_Escape:
         return KeyEscape;
+    case Qt::Key_Shift:
+        return KeyShift;
+    case Qt::Key_Control:
+        return KeyControl;
+    case Qt::Key_Alt:
+        return KeyMenu;
+    case Qt::Key_PageUp:
+        return KeyPageUp;
+    case Qt::Key_PageDown:
+        return KeyPageDown;
+    case Qt::Key_End:
+        return KeyEnd;
+    case Qt::Key_Home:
+        return KeyHome;
     case Qt::Key_Left:
-        return 0x25;
+        return KeyLeft;
     case Qt::Key_Up:
-        return 0x26;
+        return KeyUp;
     case Qt::Key_Right:
-        return 0x27;
+        return KeyRight;
     case Qt::Key_Down:
-        return 0x28;
+        return KeyDown;
+    case Qt::Key_Insert:
+        return KeyInsert;
     case Qt::Key_Delete:
-        return 0x2E;
+        return KeyDelete;
     default:
         return 0;
     }

@@ -85,6 +85,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool clicksOnRelease() const override { return false; }
 
 private:
     QImage m_picture;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/forms/Control.h"
+
+#include <QColor>
+#include <QWidget>
+
+namespace kestrel::forms {
+
+// The 3-D frame: an etched rectangle with its caption in the top edge. It holds the controls
+// added to it (Form::add with the frame as container), which are placed from its top-left
+// corner; option buttons added to it are a group of their own.
+class Frame3D : public QWidget, public Control
+{
+    Q_OBJECT
+public:
+    explicit Frame3D(QWidget* parent);
+    QWidget* widget() override { return this; }
+    QObject* object() override { return this; }
+    // Visible and Enabled are the control's; the widget follows.
+    using Control::setEnabled;
+    using Control::setVisible;
+
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+    QColor ForeColor() const { return m_foreColor; }
+    void setForeColor(const QColor& color);
+    QColor BackColor() const { return m_backColor; }
+    void setBackColor(const QColor& color);
+    // 0 etched into the surface, 1 standing out of it.
+    int ShadowStyle() const { return m_shadowStyle; }
+    void setShadowStyle(int style);
+    // Where the caption sits in the top edge: 0 left, 1 right, 2 centred.
+    int Alignment() const { return m_alignment; }
+    void setAlignment(int alignment);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString m_caption;
+    QColor m_foreColor{0, 0, 0};
+    QColor m_backColor{192, 192, 192};
+    int m_shadowStyle = 0;
+    int m_alignment = 0;
+};
+
+} // namespace kestrel::forms

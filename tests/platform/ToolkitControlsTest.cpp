@@ -1,0 +1,423 @@
+#include "ToolkitTestForm.h"
+#include "platform/forms/Buttons.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/Frames.h"
+#include "platform/forms/Lists.h"
+#include "platform/forms/ScrollBars.h"
+#include "platform/forms/Shapes.h"
+#include "platform/forms/ThreeD.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kestrel;
+using namespace kestrel::forms;
+using kestrel::test::ToolkitTest;
+using kestrel::test::ToolkitTestForm;
+
+namespace {
+
+using ControlsTest = ToolkitTest;
+
+// A frame with three option buttons that lie over it but belong to the form, a second frame
+// that holds three 3-D option buttons, and one more option button on the form.
+struct OptionForm
+{
+    explicit OptionForm(Platform& p) : form(new ToolkitTestForm(p))
+    {
+        auto* frame1 = form->add<Frame3D>("Frame3D1", -1, {2520, 315, 2640, 1380});
+        frame1->setCaption("EXIT Options");
+        for (int i = 0; i < 3; ++i) {
+            overFrame[i] = form->add<OptionButton>(QStringLiteral("Option%1").arg(i + 1), -1,
+                                                   {2625, 630.0 + 315 * i, 2445, 225});
+            overFrame[i]->setCaption(QStringLiteral("Choice %1").arg(i + 1));
+        }
+        frame2 = form->add<Frame3D>("Frame3D2", -1, {105, 315, 2325, 1275});
+        for (int i = 0; i < 3; ++i)
+            inFrame[i] = form->add<Option3D>(QStringLiteral("Option3D%1").arg(i + 1), -1,
+                                             {105, 315.0 + 315 * i, 1275, 225}, frame2);
+        loose = form->add<Option3D>("Option3D9", -1, {105, 2000, 1275, 225});
+    }
+    ToolkitTestForm* form;
+    OptionButton* overFrame[3];
+    Option3D* inFrame[3];
+    Option3D* loose;
+    Frame3D* frame2;
+};
+
+TEST_F(ControlsTest, OptionButtonsFormGroupsByTheContainerTheyWereAddedTo)
+{
+    OptionForm f(platform);
+    int clicks[3] = {};
+    for (int i = 0; i < 3; ++i)
+        f.overFrame[i]->onClick = [&clicks, i] { ++clicks[i]; };
+    f.form->show();
+    f.inFrame[0]->setValue(true);
+    f.overFrame[2]->setValue(true);
+    EXPECT_EQ(clicks[2], 1) << "choosing by code runs Click";
+
+    QTest::mouseClick(f.overFrame[0], Qt::LeftButton);
+    EXPECT_TRUE(f.overFrame[0]->Value()) << "the click reaches the button over the frame";
+    EXPECT_FALSE(f.overFrame[2]->Value()) << "and unchooses the other one on the form";
+    EXPECT_TRUE(f.inFrame[0]->Value()) << "the frame's own group keeps its choice";
+    EXPECT_EQ(clicks[0], 1);
+
+    QTest::mouseClick(f.loose, Qt::LeftButton);
+    EXPECT_TRUE(f.loose->Value());
+    EXPECT_FALSE(f.overFrame[0]->Value()) << "plain and 3-D buttons of one container are one group";
+
+    QTest::mouseClick(f.inFrame[1], Qt::LeftButton);
+    EXPECT_FALSE(f.inFrame[0]->Value());
+    EXPECT_TRUE(f.loose->Value()) << "a group inside a frame leaves the form's group alone";
+
+    f.overFrame[0]->setValue(true);
+    QTest::mouseClick(f.overFrame[0], Qt::LeftButton);
+    EXPECT_EQ(clicks[0], 2) << "clicking the chosen button again is no new choice";
+    EXPECT_EQ(f.overFrame[0]->group().size(), 4u);
+    EXPECT_EQ(f.inFrame[0]->group().size(), 3u);
+}
+
+TEST_F(ControlsTest, ArrowKeysChooseTheNextOptionOfTheGroupRoundTheEnd)
+{
+    OptionForm f(platform);
+    showActive(f.form);
+    f.overFrame[0]->setValue(true);
+    f.overFrame[0]->SetFocus();
+    QTest::keyClick(f.overFrame[0], Qt::Key_Down);
+    EXPECT_TRUE(f.overFrame[1]->Value());
+    EXPECT_TRUE(f.overFrame[1]->hasFocus());
+    f.overFrame[2]->setEnabled(false);
+    QTest::keyClick(f.overFrame[1], Qt::Key_Down);
+    EXPECT_TRUE(f.loose->Value()) << "a disabled button is passed over";
+    QTest::keyClick(f.loose, Qt::Key_Right);
+    EXPECT_TRUE(f.overFrame[0]->Value()) << "after the last comes the first";
+    QTest::keyClick(f.overFrame[0], Qt::Key_Up);
+    EXPECT_TRUE(f.loose->Value());
+}
+
+TEST_F(ControlsTest, ACheckBoxTogglesAndReportsEveryChangeOfItsValue)
+{
+    auto* form = new ToolkitTestForm(platform);
+    for (auto* box : std::initializer_list<CheckBase*>{
+             form->add<CheckBox>("Check1", -1, {100, 100, 1500, 300}),
+             form->add<Check3D>("Check3D1", -1, {100, 500, 1500, 300})}) {
+        int clicks = 0;
+        box->onClick = [&] { ++clicks; };
+        form->show();
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(box->Value(), 1) << box->controlName().toStdString();
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(box->Value(), 0);
+        box->setValue(2);
+        EXPECT_EQ(clicks, 3) << "by the user and by code";
+        box->setValue(2);
+        EXPECT_EQ(clicks, 3) << "no change, no Click";
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        EXPECT_EQ(box->Value(), 1) << "a greyed box is ticked";
+        box->setValue(7);
+        EXPECT_EQ(box->Value(), 2) << "values beyond the greyed one are greyed";
+    }
+}
+
+TEST_F(ControlsTest, ASortedListOrdersItsItemsWithoutRegardToCase)
+{
+    auto* form = new ToolkitTestForm(platform);
+    auto* list = form->add<ListBox>("List2", -1, {0, 0, 2220, 3735});
+    list->setSorted(true);
+    const struct
+    {
+        const char* item;
+        int at;
+    } adds[] = {{"banana", 0}, {"Cherry", 1}, {"apple", 0}, {"Banana", 2},
+                {"APPLE", 1},  {"cherry", 5}, {"Date", 6}};
+    for (const auto& a : adds) {
+        list->AddItem(a.item);
+        EXPECT_EQ(list->NewIndex(), a.at) << a.item;
+        list->setItemData(list->NewIndex(), int(strlen(a.item)));
+    }
+    QStringList items;
+    for (int i = 0; i < list->ListCount(); ++i)
+        items << list->List(i);
+    EXPECT_EQ(items,
+              (QStringList{"apple", "APPLE", "banana", "Banana", "Cherry", "cherry", "Date"}))
+        << "equal items keep the order they came in";
+    EXPECT_EQ(list->ItemData(6), 4) << "a number travels with its item";
+    list->AddItem("zz first", 0);
+    EXPECT_EQ(list->List(0), "zz first") << "an index given puts the item there";
+    EXPECT_EQ(list->List(99), "");
+    EXPECT_EQ(list->ListIndex(), -1);
+
+    auto* plain = form->add<ListBox>("List1", -1, {0, 0, 2220, 3735});
+    for (const char* s : {"b", "A", "c"})
+        plain->AddItem(s);
+    EXPECT_EQ(plain->List(0), "b") << "an unsorted list keeps the order of adding";
+    plain->setSorted(true);
+    EXPECT_EQ(plain->List(0), "A") << "switching sorting on sorts what is there";
+    EXPECT_EQ(plain->List(2), "c");
+}
+
+TEST_F(ControlsTest, AListReportsThePickedItemAndKeepsItThroughChanges)
+{
+    auto* form = new ToolkitTestForm(platform);
+    auto* list = form->add<ListBox>("List1", -1, {0, 0, 2220, 3000});
+    auto* other = form->add<TextBox>("Text1", -1, {3000, 0, 1000, 300});
+    for (const char* s : {"one", "two", "three", "four"})
+        list->AddItem(s);
+    int clicks = 0, doubles = 0;
+    list->onClick = [&] { ++clicks; };
+    list->onDblClick = [&] { ++doubles; };
+    showActive(form);
+    other->SetFocus();
+    QTest::keyClick(other, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->ListIndex(), -1) << "getting the focus picks nothing";
+    EXPECT_EQ(clicks, 0);
+
+    const QRect second = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(list->ListIndex(), 1);
+    EXPECT_EQ(list->Text(), "two");
+    EXPECT_EQ(clicks, 1);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->ListIndex(), 2);
+    EXPECT_EQ(clicks, 2) << "picking with the keys is a Click too";
+    list->setListIndex(0);
+    list->setListIndex(0);
+    EXPECT_EQ(clicks, 3) << "setting ListIndex clicks when it changes";
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(doubles, 1);
+
+    list->setListIndex(2);
+    const int before = clicks;
+    list->RemoveItem(0);
+    EXPECT_EQ(list->ListIndex(), 1) << "the picked item stays picked when another goes";
+    EXPECT_EQ(list->Text(), "three");
+    list->RemoveItem(1);
+    EXPECT_EQ(list->ListIndex(), -1) << "removing the picked item leaves none picked";
+    list->RemoveItem(7);
+    EXPECT_EQ(list->ListCount(), 2);
+    list->Clear();
+    EXPECT_EQ(list->ListCount(), 0);
+    EXPECT_EQ(clicks, before) << "changes of the items are no Click";
+}
+
+TEST_F(ControlsTest, AComboWithAnEditFieldTakesTypedTextAndPicksItems)
+{
+    auto* form = new ToolkitTestForm(platform);
+    auto* combo = form->add<ComboBox>("Combo1", -1, {315, 315, 1800, 360});
+    for (const char* s : {"COM1", "COM2", "COM3", "COM4"})
+        combo->AddItem(s);
+    int clicks = 0, changes = 0;
+    combo->onClick = [&] { ++clicks; };
+    combo->onChange = [&] { ++changes; };
+    EXPECT_EQ(combo->Style(), ComboBox::DropDownCombo);
+    EXPECT_EQ(combo->ListIndex(), -1) << "adding items picks none";
+    EXPECT_EQ(combo->Text(), "");
+
+    combo->setText("Not Setup");
+    EXPECT_EQ(combo->Text(), "Not Setup");
+    EXPECT_EQ(combo->ListIndex(), -1);
+    EXPECT_EQ(changes, 1);
+    combo->setText("COM3");
+    EXPECT_EQ(combo->ListIndex(), 2) << "the text of an item picks it";
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(clicks, 0);
+
+    showActive(form);
+    combo->SetFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, "x9");
+    EXPECT_EQ(combo->Text(), "x9") << "no completion from the items";
+    EXPECT_EQ(combo->ListIndex(), -1) << "a text of its own is no item";
+    EXPECT_EQ(changes, 4);
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(combo->ListCount(), 4) << "Enter adds nothing to the list";
+
+    combo->setListIndex(1);
+    EXPECT_EQ(combo->Text(), "COM2");
+    EXPECT_EQ(clicks, 1);
+
+    // A handler that discards every key leaves only the list to pick from.
+    combo->onKeyPress = [](int& key) { key = 0; };
+    QTest::keyClicks(combo, "abc");
+    EXPECT_EQ(combo->Text(), "COM2");
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->Text(), "COM3") << "the arrow keys still pick";
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ControlsTest, ADropDownListPicksOnlyItsItems)
+{
+    auto* form = new ToolkitTestForm(platform);
+    auto* combo = form->add<ComboBox>("Combo1", -1, {2790, 1050, 1275, 300});
+    combo->setComboStyle(ComboBox::DropDownList);
+    for (const char* s : {"7 Days", "14 Days", "Monthly", "Daily", "None"})
+        combo->AddItem(s);
+    int clicks = 0;
+    combo->onClick = [&] { ++clicks; };
+    EXPECT_EQ(combo->ListIndex(), -1);
+    combo->setText("Monthly");
+    EXPECT_EQ(combo->ListIndex(), 2);
+    combo->setText("Weekly");
+    EXPECT_EQ(combo->Text(), "Monthly") << "a text that is no item changes nothing";
+    EXPECT_EQ(clicks, 1);
+    showActive(form);
+    combo->SetFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->Text(), "Daily");
+    EXPECT_EQ(clicks, 2);
+
+    auto* sorted = form->add<ComboBox>("Combo2", -1, {0, 0, 1275, 300});
+    sorted->setSorted(true);
+    for (const char* s : {"b", "C", "a"})
+        sorted->AddItem(s);
+    EXPECT_EQ(sorted->List(0), "a");
+    EXPECT_EQ(sorted->List(2), "C");
+}
+
+TEST_F(ControlsTest, AScrollBarKeepsItsValueInsideItsRange)
+{
+    auto* form = new ToolkitTestForm(platform);
+    auto* bar = form->add<HScrollBar>("HScroll1", -1, {1575, 3570, 2220, 240});
+    std::vector<int> changes;
+    bar->onChange = [&] { changes.push_back(bar->Value()); };
+    bar->setMin(4);
+    bar->setMax(9);
+    EXPECT_EQ(bar->Value(), 4) << "a new range moves the value inside it";
+    const struct
+    {
+        int set;
+        int value;
+    } cases[] = {{6, 6}, {6, 6}, {12, 9}, {-3, 4}, {40000, 9}};
+    for (const auto& c : cases) {
+        bar->setValue(c.set);
+        EXPECT_EQ(bar->Value(), c.value) << c.set;
+    }
+    EXPECT_EQ(changes, (std::vector<int>{4, 6, 9, 4, 9})) << "Change once per new value";
+
+    bar->setMax(5);
+    EXPECT_EQ(bar->Value(), 5);
+    EXPECT_EQ(changes.back(), 5) << "a smaller range that moves the value is a Change";
+
+    // The range may run either way round, as the old toolkit allowed: Max below Min.
+    bar->setMin(1);
+    bar->setMax(0);
+    bar->setValue(1);
+    EXPECT_EQ(bar->Value(), 1);
+    bar->setValue(5);
+    EXPECT_EQ(bar->Value(), 1);
+    bar->setValue(0);
+    EXPECT_EQ(bar->Value(), 0);
+
+    bar->setMax(32767 * 3);
+    EXPECT_EQ(bar->Max(), 32767) << "16-bit numbers";
+    bar->setMin(1);
+    bar->setMax(20);
+    bar->setValue(1);
+    bar->setSmallChange(1);
+    bar->setLargeChange(10);
+    showActive(form);
+    changes.clear();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
+    EXPECT_EQ(bar->Value(), 2) << "the right arrow steps by SmallChange";
+    bar->SetFocus();
+    QTest::keyClick(bar, Qt::Key_PageDown);
+    EXPECT_EQ(bar->Value(), 12) << "a page is LargeChange";
+    EXPECT_EQ(changes, (std::vector<int>{2, 12})) << "the user's changes are Changes too";
+    bar->setEnabled(false);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
+    EXPECT_EQ(bar->Value(), 12) << "a disabled scroll bar does not move";
+}
+
+TEST_F(ControlsTest, ShapesLinesAndBorderedLabelsDrawWhatTheyAreSetTo)
+{
+    auto* form = new ToolkitTestForm(platform);
+    form->setBackColor(QColor(192, 192, 192));
+    auto* box = form->add<Shape>("Shape1", -1, {150, 150, 600, 300});
+    box->setBackStyle(1);
+    box->setBackColor(QColor(0, 255, 0));
+    box->setBorderColor(QColor(128, 128, 128));
+    auto* circle = form->add<Shape>("Shape2", -1, {1500, 150, 900, 600});
+    circle->setShape(Shape::Circle);
+    circle->setFillStyle(Shape::FillSolid);
+    circle->setFillColor(QColor(255, 0, 0));
+    form->add<Shape>("Shape3", -1, {3000, 150, 600, 600});
+    auto* line = form->add<Line>("Line1", -1, {});
+    line->setPoints(150, 1500, 1650, 1500);
+    line->setBorderWidth(3);
+    line->setColor(QColor(64, 64, 64));
+    auto* label = form->add<Label>("Label3", -1, {150, 2250, 900, 300});
+    label->setBorderStyle(1);
+    label->setBackColor(Qt::white);
+    label->setAutoFillBackground(true);
+    form->show();
+    const QImage shot = form->client()->grab().toImage();
+
+    EXPECT_EQ(shot.pixelColor(10, 10), QColor(128, 128, 128)) << "border of the rectangle";
+    EXPECT_EQ(shot.pixelColor(49, 29), QColor(128, 128, 128));
+    EXPECT_EQ(shot.pixelColor(30, 20), QColor(0, 255, 0)) << "an opaque back style fills it";
+    // The circle takes the shorter side (40 px) in the middle of its 60 x 40 rectangle.
+    EXPECT_EQ(shot.pixelColor(130, 30), QColor(255, 0, 0)) << "filled at its centre";
+    EXPECT_EQ(shot.pixelColor(102, 12), QColor(192, 192, 192)) << "nothing outside it";
+    EXPECT_EQ(shot.pixelColor(220, 30), QColor(192, 192, 192))
+        << "a clear shape shows what is below";
+    for (int y : {99, 100, 101})
+        EXPECT_EQ(shot.pixelColor(50, y), QColor(64, 64, 64))
+            << "a line three pixels wide, row " << y;
+    EXPECT_EQ(shot.pixelColor(50, 103), QColor(192, 192, 192));
+    EXPECT_EQ(shot.pixelColor(10, 150), QColor(Qt::black)) << "the label's single border";
+    EXPECT_EQ(shot.pixelColor(30, 160), QColor(Qt::white));
+}
+
+TEST_F(ControlsTest, ContainersHoldControlsInsideTheirBorder)
+{
+    auto* form = new ToolkitTestForm(platform);
+    auto* picture = form->add<PictureBox>("Picture1", -1, {210, 0, 5370, 3480});
+    auto* inPicture = form->add<Label>("Label2", -1, {525, 735, 3795, 435}, picture);
+    auto* bare = form->add<PictureBox>("Picture2", -1, {0, 3500, 900, 900});
+    bare->setBorder(false);
+    auto* inBare = form->add<Label>("Label1", -1, {0, 0, 300, 300}, bare);
+    auto* frame = form->add<Frame3D>("Frame3D1", -1, {2520, 315, 2640, 1380});
+    auto* inFrame = form->add<CommandButton>("Command1", -1, {105, 420, 1380, 330}, frame);
+    EXPECT_EQ(inPicture->parentWidget(), picture);
+    EXPECT_EQ(inPicture->geometry(), QRect(36, 50, 253, 29)) << "from inside the border";
+    EXPECT_EQ(inBare->geometry(), QRect(0, 0, 20, 20));
+    EXPECT_EQ(inFrame->geometry(), QRect(7, 28, 92, 22)) << "from the frame's corner";
+    EXPECT_EQ(form->controlOf(inFrame), inFrame);
+    EXPECT_EQ(form->controlOf(form->client()), nullptr);
+}
+
+TEST_F(ControlsTest, NewControlsAreNamedAndNameTheirCaptions)
+{
+    auto* form = new ToolkitTestForm(platform);
+    auto* option = form->add<Option3D>("Option3D1", -1, {0, 0, 1275, 330});
+    option->setCaption("   12:00 PM");
+    auto* check = form->add<Check3D>("Check3D1", 4, {0, 0, 645, 225});
+    check->setCaption("PM");
+    auto* frame = form->add<Frame3D>("Frame3D2", -1, {0, 0, 645, 225});
+    frame->setCaption("TIME Options");
+    auto* combo = form->add<ComboBox>("Combo1", -1, {0, 0, 645, 225});
+    combo->setDescription("Serial port");
+    auto* shape = form->add<Shape>("Shape1", -1, {0, 0, 645, 225});
+    const struct
+    {
+        Control* control;
+        const char* objectName;
+        const char* accessible;
+    } cases[] = {{option, "Option3D1", "   12:00 PM"},
+                 {check, "Check3D1(4)", "PM"},
+                 {frame, "Frame3D2", "TIME Options"},
+                 {combo, "Combo1", "Serial port"},
+                 {shape, "Shape1", ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.control->object()->objectName(), c.objectName);
+        EXPECT_EQ(c.control->widget()->accessibleName(), c.accessible) << c.objectName;
+        EXPECT_EQ(form->control(c.objectName), c.control);
+    }
+    EXPECT_EQ(shape->TabIndex(), -1) << "a shape has no place in the tab order";
+    EXPECT_EQ(combo->TabIndex(), 3);
+}
+
+} // namespace
