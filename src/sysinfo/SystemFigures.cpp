@@ -51,6 +51,20 @@ QString freeMegabytesText(std::optional<std::int64_t> freeBytes)
     return text.contains(QLatin1Char('e')) ? plainDecimal(megabytes) : text;
 }
 
+QString mountPointOf(const QString& path, const QStringList& mountPoints)
+{
+    QString best;
+    for (const QString& m : mountPoints) {
+        if (m.isEmpty())
+            continue;
+        const QString folder = m.endsWith(QLatin1Char('/')) ? m : m + QLatin1Char('/');
+        const bool holds = path == m || path.startsWith(folder);
+        if (holds && m.size() > best.size())
+            best = m;
+    }
+    return best;
+}
+
 QString driveLine(const QString& mountPoint, std::optional<std::int64_t> freeBytes)
 {
     return QStringLiteral("Drive: ") + mountPoint + QStringLiteral(" has ") +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVersionNumber>
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,10 @@ QString freeMemoryText(std::int64_t bytes);
 // written as text: up to seven significant digits, no trailing zeros, no leading blank and
 // never an exponent (123,456,789 bytes are "123.4568"; 20 TB are "20000000"). Unknown is "0".
 QString freeMegabytesText(std::optional<std::int64_t> freeBytes);
+
+// The mount point among mountPoints that holds path: the longest one that is path itself or
+// one of its parent folders; empty when none does.
+QString mountPointOf(const QString& path, const QStringList& mountPoints);
 
 // "Drive: / has 123.4568 MB Free" for the volume mounted at mountPoint.
 QString driveLine(const QString& mountPoint, std::optional<std::int64_t> freeBytes);

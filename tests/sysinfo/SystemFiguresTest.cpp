@@ -70,6 +70,27 @@ TEST(SystemFiguresTest, FreeDiskSpaceAsASinglePrecisionNumberOfMegabytes)
             << (c.bytes ? *c.bytes : -1);
 }
 
+TEST(SystemFiguresTest, TheMountPointIsTheLongestThatHoldsThePath)
+{
+    const QStringList mounts{"/", "/home", "/home/ann/data", "/media/usb"};
+    const struct
+    {
+        const char* path;
+        const char* mount;
+    } cases[] = {
+        {"/home/ann/.local/share/kestrel", "/home"},
+        {"/home", "/home"},
+        {"/homework/x", "/"},
+        {"/home/ann/data/kestrel", "/home/ann/data"},
+        {"/home/ann/database", "/home"},
+        {"/srv/x", "/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mountPointOf(QString::fromLatin1(c.path), mounts), QString::fromLatin1(c.mount))
+            << c.path;
+    EXPECT_EQ(mountPointOf(QStringLiteral("/srv/x"), {"/home"}), QString());
+}
+
 TEST(SystemFiguresTest, TheDriveLineNamesTheMountPoint)
 {
     EXPECT_EQ(driveLine(QStringLiteral("/"), 123456789),
