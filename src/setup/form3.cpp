@@ -3,6 +3,7 @@
 #include "foundation/App.h"
 #include "foundation/Placement.h"
 #include "platform/Platform.h"
+#include "platform/RawBytes.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Frames.h"
@@ -251,9 +252,9 @@ void Form3::Form_Activate()
         (*b == 0 ? Option3D1 : *b == 1 ? Option3D2 : Option3D3)->setValue(true);
 
     if (!s.BackupH_Set.isEmpty())
-        Command8->setCaption(s.BackupH_Set);
+        Command8->setCaption(displayRawBytes(s.BackupH_Set));
     if (!s.BackupA_Set.isEmpty())
-        Command4->setCaption(s.BackupA_Set);
+        Command4->setCaption(displayRawBytes(s.BackupA_Set));
 }
 
 void Form3::Text1_GotFocus()

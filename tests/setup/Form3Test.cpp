@@ -4,6 +4,7 @@
 #include "FakePlatform.h"
 #include "foundation/App.h"
 #include "foundation/Startup.h"
+#include "platform/RawBytes.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Frames.h"
@@ -36,7 +37,7 @@ protected:
     {
         Form3* f = ShowSetupDialog(app);
         const QString expected = shared.BackupA_Set.isEmpty() ? QStringLiteral("User Define Backup")
-                                                              : shared.BackupA_Set;
+                                                              : displayRawBytes(shared.BackupA_Set);
         EXPECT_TRUE(QTest::qWaitFor([&] { return f->Command4->Caption() == expected; }))
             << "the dialog's activation";
         QCoreApplication::processEvents();
@@ -487,6 +488,16 @@ TEST_F(Form3Test, ABackupSetChosenIsStoredAtOnceAndSurvivesCancel)
     EXPECT_EQ(stored("BackupA_Set"), setA) << "still stored after Cancel";
     EXPECT_EQ(stored("BackupH_Set"), setH);
     EXPECT_EQ(stored("AlarmTime"), "(none)") << "Cancel wrote nothing else";
+}
+
+TEST_F(Form3Test, AStoredSetWithBytesThatAreNotUtf8IsShownAsWindows1252)
+{
+    QFile f(app.settings.filePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Startup]\nBackupA_Set=/home/ann/Sicherung_\xfc.set\n");
+    f.close();
+    LoadSettings(app);
+    EXPECT_EQ(open()->Command4->Caption(), QStringLiteral("/home/ann/Sicherung_\u00fc.set"));
 }
 
 TEST_F(Form3Test, ACancelledChoiceChangesNothing)
