@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -340,6 +341,11 @@ TEST_F(Form3Test, WithNoPortPickedOkStoresNotSetup)
     EXPECT_EQ(f->Combo1->Text(), "Not Setup");
     QTest::keyClicks(f->Combo1, "COM9");
     EXPECT_EQ(f->Combo1->Text(), "Not Setup") << "typing into the port list is discarded";
+    ASSERT_NE(f->Combo1->lineEdit(), nullptr);
+    f->Combo1->lineEdit()->selectAll();
+    QTest::keyClick(f->Combo1->lineEdit(), Qt::Key_Delete);
+    QTest::keyClick(f->Combo1->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(f->Combo1->Text(), "Not Setup") << "nor can it be deleted";
     QTest::mouseClick(f->Command10, Qt::LeftButton);
     EXPECT_EQ(shared.ComPort, "Not Setup");
     EXPECT_EQ(stored("ComPort"), "Not Setup");
