@@ -1,10 +1,10 @@
 #pragma once
 
+#include "foundation/LaunchTexts.h"
 #include "platform/Platform.h"
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
@@ -39,14 +39,11 @@ const std::vector<Accessory>& accessories();
 const Accessory* accessoryFor(int index);
 // The plan for the first installed choice, or nothing when none is installed.
 std::optional<LaunchPlan> planAccessoryLaunch(const Accessory& accessory,
-                                             const std::function<QString(const QString&)>& find,
-                                             const QString& homeDirectory);
+                                              const std::function<QString(const QString&)>& find,
+                                              const QString& homeDirectory);
 
 // The request the exit button makes for an exit setting; the comparison is exact.
 std::optional<SessionEnd> exitRequestFor(const QString& exitOption);
-
-inline const QString kLaunchFailedText = QStringLiteral("Can't locate Application ");
-inline const QString kLaunchFailedTitle = QStringLiteral(" Error Launching");
 
 // Starts the program of a program slot (1 to 21); a failure beeps and says so.
 void LaunchProgram(App& app, Form1& bar, int slot);

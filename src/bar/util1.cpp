@@ -7,12 +7,14 @@
 #include "bar/TitlePanel.h"
 #include "foundation/App.h"
 #include "maintenance/Schedule.h"
+#include "maintenance/form2.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Keys.h"
 #include "platform/forms/ThreeD.h"
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPointer>
 
 namespace kestrel {
 
@@ -23,20 +25,6 @@ namespace {
 QImage icon(const QString& name)
 {
     return QImage(QStringLiteral(":/icons/%1.xpm").arg(name));
-}
-
-// The bar button that runs a maintenance job.
-int maintenanceButton(MaintenanceJob job)
-{
-    switch (job) {
-    case MaintenanceJob::Scan:
-        return 3;
-    case MaintenanceJob::BackupH:
-        return 13;
-    case MaintenanceJob::BackupA:
-        return 8;
-    }
-    return 3;
 }
 
 } // namespace
@@ -188,8 +176,10 @@ void Form1::createControls()
 
 void Form1::Form_Load()
 {
-    for (const MaintenanceJob job : StartupDueCheck(m_app))
-        Command3D1(maintenanceButton(job))->setVisible(true);
+    const auto due = StartupDueCheck(m_app.shared, m_app.platform.programDirectory(),
+                                     m_app.platform.now().date());
+    for (const MaintenanceJob job : due)
+        Command3D1(jobInfo(job).barButton)->setVisible(true);
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
@@ -216,6 +206,11 @@ void Form1::Command3D1_Click(int index)
     switch (index) {
     case 1:
         ExitAction(m_app, *this);
+        break;
+    case 3:
+    case 8:
+    case 13:
+        RunMaintenance(index);
         break;
     case 4:
     case 5:
@@ -248,6 +243,22 @@ void Form1::Command3D1_Click(int index)
             ReDock();
         }
         break;
+    }
+}
+
+void Form1::RunMaintenance(int index)
+{
+    for (const MaintenanceJob job :
+         {MaintenanceJob::Scan, MaintenanceJob::BackupH, MaintenanceJob::BackupA}) {
+        if (jobInfo(job).barButton != index)
+            continue;
+        QPointer<Form1> self(this);
+        RunDuePrompt(m_app, jobInfo(job).runMode);
+        // Whichever way the prompt closed, the button goes until a later start finds the job
+        // due again.
+        if (self)
+            Command3D1(index)->setVisible(false);
+        return;
     }
 }
 
@@ -294,6 +305,11 @@ void Form1::ExpandOrCollapse()
 forms::PictureBox& Form1::iconSurface()
 {
     return *Picture1;
+}
+
+QSize Form1::programPictureRoom(int slot)
+{
+    return Command3D1(slot + 20)->pictureRoom();
 }
 
 void Form1::setProgramPicture(int slot, const QImage& picture)

@@ -57,6 +57,10 @@ public:
     void Timer3_Timer();
     int LastFreeResources() const { return m_gauge.LastFreeResources(); }
 
+    // A maintenance button (3, 8 or 13): the due prompt for its job, modally, then the button
+    // hides.
+    void RunMaintenance(int index);
+
     // Docking and expanding.
     void DockAtBottom();
     void DockAtTop();
@@ -69,6 +73,7 @@ public:
 
     // The program buttons as the icon loader draws on them: Picture1 and Command3D1(21..41).
     forms::PictureBox& iconSurface() override;
+    QSize programPictureRoom(int slot) override;
     void setProgramPicture(int slot, const QImage& picture) override;
 
     // Ends the program from the bar, writing nothing.

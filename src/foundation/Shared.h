@@ -35,6 +35,20 @@ struct Shared
     QString RunMode;
     int ProgramSlot = 0;
 
+    // The maintenance schedule: what the start-up check found for each job (0 not due, 99
+    // no record yet, otherwise the interval), the interval the due prompt is editing, and the
+    // record it writes. LogCount is the number of whole records of the log the prompt holds
+    // open; it is wider than 16 bits so that a long log is never written in its middle.
+    std::int16_t ScanDue = 0;
+    std::int16_t BackupADue = 0;
+    std::int16_t BackupHDue = 0;
+    std::int16_t EditInterval = 0;
+    struct
+    {
+        QString LogDate;
+    } LogRecord;
+    qint64 LogCount = 0;
+
     // Which character of the setup dialog's alarm time the next typed digit replaces (1, 2, 4
     // or 5); kept between openings of the dialog.
     std::int16_t AlarmDigitPos = 0;

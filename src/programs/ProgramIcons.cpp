@@ -3,21 +3,31 @@
 #include "foundation/App.h"
 #include "platform/Platform.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/ThreeD.h"
 #include "programs/ProgramEntry.h"
+
+#include <QPainter>
 
 namespace kestrel {
 
 namespace {
 
-// Draws the icon at the top-left corner of the surface; an icon larger than the surface is
-// shrunk to fit so that it is never cut off.
-void drawIcon(forms::PictureBox& surface, const QImage& icon)
+// Draws the icon at the top-left corner of the scratch surface and gives the picture for the
+// button. The surface (460 x 440 twips) is a little smaller than a 32 x 32 icon, so the picture
+// grows to hold an icon that the button can show at its own size; only an icon larger than the
+// button's room is shrunk to fit, never cut off.
+QImage drawIcon(forms::PictureBox& surface, const QImage& icon, QSize room)
 {
-    const QSize room = surface.Image().size();
-    if (icon.width() <= room.width() && icon.height() <= room.height())
-        surface.drawImage(0, 0, icon);
-    else
-        surface.drawImage(0, 0, icon.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QImage fitted = forms::fitPicture(icon, room);
+    surface.drawImage(0, 0, fitted);
+    QImage picture = surface.Image();
+    if (fitted.width() <= picture.width() && fitted.height() <= picture.height())
+        return picture;
+    QImage grown(picture.size().expandedTo(fitted.size()), QImage::Format_ARGB32_Premultiplied);
+    grown.fill(surface.BackColor());
+    QPainter painter(&grown);
+    painter.drawImage(0, 0, fitted);
+    return grown;
 }
 
 } // namespace
@@ -41,12 +51,13 @@ void LoadProgramIcons(App& app, ProgramButtons& buttons)
         // An icon number that is not a whole number counts as 0: no icon, but the entry loads.
         const int index = entry.iconNumber().value_or(0) - 1;
         forms::PictureBox& surface = buttons.iconSurface();
+        QImage picture;
         if (index >= 0) {
             const QImage icon = app.platform.extractIcon(entry.programPath, index);
             if (!icon.isNull())
-                drawIcon(surface, icon);
+                picture = drawIcon(surface, icon, buttons.programPictureRoom(n));
         }
-        buttons.setProgramPicture(n, surface.Image());
+        buttons.setProgramPicture(n, picture.isNull() ? surface.Image() : picture);
         shared.ProgramTitle[n] = entry.title;
         shared.ProgramCommand[n] = entry.command;
         surface.clearPicture();

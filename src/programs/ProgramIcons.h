@@ -18,6 +18,9 @@ public:
     virtual ~ProgramButtons() = default;
     // The surface the icons are drawn on before each is copied to its button.
     virtual forms::PictureBox& iconSurface() = 0;
+    // The size a picture of the program button of slot (1 to 21) can have without being
+    // shrunk.
+    virtual QSize programPictureRoom(int slot) = 0;
     // Gives the program button of slot (1 to 21) its picture.
     virtual void setProgramPicture(int slot, const QImage& picture) = 0;
 };

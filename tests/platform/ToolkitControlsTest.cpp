@@ -371,6 +371,18 @@ TEST_F(ControlsTest, ShapesLinesAndBorderedLabelsDrawWhatTheyAreSetTo)
     EXPECT_EQ(shot.pixelColor(30, 160), QColor(Qt::white));
 }
 
+TEST_F(ControlsTest, ALabelShowsMarkupInItsCaptionAsText)
+{
+    auto* form = new ToolkitTestForm(platform);
+    auto* label = form->add<Label>("Label1", -1, {0, 0, 3000, 300});
+    label->setCaption(QStringLiteral("<b>Bob</b> & <i>Ann</i>"));
+    form->show();
+    // Rich text would draw the words without their tags, in a narrower run.
+    const int plain = label->fontMetrics().horizontalAdvance(label->Caption());
+    EXPECT_GE(label->sizeHint().width(), plain);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
 TEST_F(ControlsTest, ContainersHoldControlsInsideTheirBorder)
 {
     auto* form = new ToolkitTestForm(platform);

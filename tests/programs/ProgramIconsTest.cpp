@@ -1,14 +1,13 @@
+#include "programs/ProgramIcons.h"
+
+#include "BarFixture.h"
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "foundation/Placement.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/ThreeD.h"
-#include "programs/ProgramIcons.h"
-
-#include "BarFixture.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace kestrel;
@@ -23,12 +22,82 @@ QImage solid(QColor colour, int size = 32)
     return image;
 }
 
+// An icon with its own colour in every pixel, so that any scaling or blur shows.
+QImage pattern(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x)
+            image.setPixel(x, y, qRgb(7 * x, 7 * y, 255 - 3 * (x + y)));
+    }
+    return image;
+}
+
+// The same with a transparent ring, as most icons leave their outermost pixels empty.
+QImage ringed(int size)
+{
+    QImage image = pattern(size);
+    for (int i = 0; i < size; ++i) {
+        for (const QPoint p :
+             {QPoint(i, 0), QPoint(i, size - 1), QPoint(0, i), QPoint(size - 1, i)})
+            image.setPixel(p, 0);
+    }
+    return image;
+}
+
+// What shows of a ringed icon: its pixels inside the ring.
+QImage inside(const QImage& icon)
+{
+    return icon.copy(1, 1, icon.width() - 2, icon.height() - 2);
+}
+
+// Where needle lies in haystack pixel for pixel; (-1, -1) when nowhere.
+QPoint find(const QImage& haystack, const QImage& needle)
+{
+    const QImage hay = haystack.convertToFormat(QImage::Format_RGB32);
+    const QImage pin = needle.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y + pin.height() <= hay.height(); ++y) {
+        for (int x = 0; x + pin.width() <= hay.width(); ++x) {
+            if (hay.copy(x, y, pin.width(), pin.height()) == pin)
+                return {x, y};
+        }
+    }
+    return {-1, -1};
+}
+
+// The widget painted on an image with the given device pixel ratio, as on a dense screen.
+QImage paintAt(QWidget* widget, qreal ratio)
+{
+    QImage image((QSizeF(widget->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    widget->render(&image);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+// Every pixel as a square of factor x factor pixels.
+QImage enlarged(const QImage& image, int factor)
+{
+    QImage result(image.size() * factor, QImage::Format_RGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        for (int x = 0; x < result.width(); ++x)
+            result.setPixel(x, y, image.pixel(x / factor, y / factor));
+    }
+    return result;
+}
+
 class ProgramIconsTest : public test::BarFixture
 {
 protected:
     void SetUp() override
     {
         BarFixture::SetUp();
+        // The bar placed as on a usual desktop: 1280 pixels wide, with the caption height of the
+        // toolkit's Windows style (18), which makes a program button 33 pixels high.
+        platform.screen = QSize(1280, 800);
+        platform.caption = 18;
+        platform.captionButton = 16;
         PlaceForm(app, *bar);
         platform.icons["/usr/bin/editor"] = {solid(Qt::red), solid(Qt::blue)};
         platform.icons["/opt/My Tools/big"] = {solid(Qt::green, 48)};
@@ -115,6 +184,39 @@ TEST_F(ProgramIconsTest, LoadingTwiceGivesTheSameAndMissingSlotsKeepWhatTheyHad)
     EXPECT_EQ(pixel(5), QColor(Qt::yellow));
     EXPECT_EQ(shared.ProgramTitle[4], "OLD") << "an empty key changes nothing";
     EXPECT_EQ(pixel(1), QColor(Qt::blue));
+}
+
+TEST_F(ProgramIconsTest, AnIconThatFitsTheButtonIsDrawnPixelForPixel)
+{
+    forms::Command3D* button = bar->Command3D1(21);
+    ASSERT_EQ(button->height(), 33);
+    ASSERT_GE(button->pictureRoom().height(), 33);
+    for (const int size : {16, 32, 33}) {
+        platform.icons["/usr/bin/pattern"] = {ringed(size)};
+        entries("Icon_1=/usr/bin/pattern|1|P|\n");
+        LoadProgramIcons(app, *bar);
+        const QImage shown = button->grab().toImage();
+        EXPECT_NE(find(shown, inside(ringed(size))), QPoint(-1, -1)) << size << " pixels";
+        for (int x = 0; x < shown.width(); ++x) {
+            ASSERT_EQ(shown.pixelColor(x, 0), QColor(Qt::black)) << "the outline stays, " << x;
+            ASSERT_EQ(shown.pixelColor(x, shown.height() - 1), QColor(Qt::black)) << x;
+        }
+        button->setDown(true);
+        EXPECT_NE(find(button->grab().toImage(), inside(ringed(size))), QPoint(-1, -1))
+            << size << " pixels, pressed";
+        button->setDown(false);
+    }
+}
+
+TEST_F(ProgramIconsTest, OnADenseScreenEveryPixelOfTheIconBecomesASquare)
+{
+    platform.icons["/usr/bin/pattern"] = {ringed(32)};
+    entries("Icon_1=/usr/bin/pattern|1|P|\n");
+    LoadProgramIcons(app, *bar);
+    forms::Command3D* button = bar->Command3D1(21);
+    for (const int ratio : {2, 3})
+        EXPECT_NE(find(paintAt(button, ratio), enlarged(inside(ringed(32)), ratio)), QPoint(-1, -1))
+            << ratio;
 }
 
 } // namespace

@@ -31,6 +31,44 @@ QRect drawBevel(QPainter& painter, const QRect& r, Bevel bevel, int width)
     return b;
 }
 
+QImage scaledPicture(const QImage& picture, QSize size)
+{
+    if (picture.isNull() || size.isEmpty() || picture.size() == size)
+        return picture;
+    // Shrinking to less than four fifths is large enough to smooth.
+    const bool largeShrink =
+        picture.width() * 4 > size.width() * 5 || picture.height() * 4 > size.height() * 5;
+    // Scaled in full colour: a palette image would be dithered back to its palette.
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(size, Qt::IgnoreAspectRatio,
+                largeShrink ? Qt::SmoothTransformation : Qt::FastTransformation);
+}
+
+namespace {
+
+QImage withoutFaceColour(const QImage& picture)
+{
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb face = kFace.rgb();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] == face)
+                line[x] = 0;
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+QImage fitPicture(const QImage& picture, QSize room)
+{
+    if (picture.width() <= room.width() && picture.height() <= room.height())
+        return picture;
+    return scaledPicture(picture, picture.size().scaled(room, Qt::KeepAspectRatio));
+}
+
 // Both 3-D controls paint every pixel they cover, so what lies below them is never painted
 // first; the bar repaints its clock every second.
 Panel3D::Panel3D(QWidget* parent) : QWidget(parent), Control(Kind::Panel3D)
@@ -156,14 +194,21 @@ QSize Command3D::sizeHint() const
     return {32, 22};
 }
 
+QSize Command3D::pictureRoom() const
+{
+    if (text().isEmpty())
+        return size();
+    const int side = height() - 2 - 2 * m_bevelWidth - 2;
+    return {side, side};
+}
+
 void Command3D::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRect r = rect();
     p.fillRect(r, kFace);
-    p.setPen(Qt::black);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
-    QRect face = r.adjusted(1, 1, -1, -1);
+    const QRect frame = r.adjusted(1, 1, -1, -1);
+    QRect face = frame;
     const bool down = isDown() || isChecked();
     if (down) {
         p.setPen(kShadow);
@@ -174,33 +219,55 @@ void Command3D::paintEvent(QPaintEvent*)
         face = drawBevel(p, face, Bevel::Raised, m_bevelWidth);
     }
     const QRect content = face.adjusted(1, 1, -1, -1);
-    p.setClipRect(face);
 
     QRect textRect = content;
     if (!m_picture.isNull()) {
-        // A picture larger than the face is shrunk to fit, keeping its proportions.
         QSize size = m_picture.size();
-        const QSize room =
-            text().isEmpty() ? face.size() : QSize(content.height(), content.height());
-        if (size.width() > room.width() || size.height() > room.height())
-            size.scale(room, Qt::KeepAspectRatio);
-        QRect target(QPoint(0, 0), size);
+        QRect target;
         if (text().isEmpty()) {
-            target.moveCenter(face.center());
+            // A picture that fits the button is drawn at its own size, over the bevel where it
+            // must and under the black outline, which hides at most its outermost pixels (most
+            // icons leave them empty). A larger one is shrunk into the face. Pressed, it moves
+            // one pixel right and down where there is room. Over the bevel, pixels of the face
+            // colour (a picture's grey background) let the bevel show.
+            const QRect upFace =
+                frame.adjusted(m_bevelWidth, m_bevelWidth, -m_bevelWidth, -m_bevelWidth);
+            if (size.width() > r.width() || size.height() > r.height())
+                size.scale(upFace.size().expandedTo(QSize(1, 1)), Qt::KeepAspectRatio);
+            const QRect area =
+                size.width() <= frame.width() && size.height() <= frame.height() ? frame : r;
+            // An odd pixel left over goes below and to the right, where a pressed picture moves.
+            target = QRect(area.topLeft() + QPoint((area.width() - size.width()) / 2,
+                                                   (area.height() - size.height()) / 2),
+                           size);
+            if (down)
+                target.translate(qMin(1, area.right() - target.right()),
+                                 qMin(1, area.bottom() - target.bottom()));
         } else {
+            const QSize room = pictureRoom();
+            if (size.width() > room.width() || size.height() > room.height())
+                size.scale(room, Qt::KeepAspectRatio);
+            target = QRect(QPoint(0, 0), size);
             target.moveTopLeft(
                 QPoint(content.left() + 1, content.top() + (content.height() - size.height()) / 2));
             textRect.setLeft(target.right() + 2);
+            p.setClipRect(face);
         }
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (isEnabled()) {
-            p.drawImage(target, m_picture);
-        } else {
+        // Scaled here to the device's pixels, so that the painter only copies them.
+        const qreal ratio = p.device()->devicePixelRatioF();
+        QImage shown = scaledPicture(m_picture, (QSizeF(target.size()) * ratio).toSize());
+        if (!face.contains(target))
+            shown = withoutFaceColour(shown);
+        shown.setDevicePixelRatio(ratio);
+        if (!isEnabled())
             p.setOpacity(0.4);
-            p.drawImage(target, m_picture);
-            p.setOpacity(1.0);
-        }
+        p.drawImage(target.topLeft(), shown);
+        p.setOpacity(1.0);
+        p.setClipping(false);
     }
+    p.setPen(Qt::black);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.setClipRect(face);
     if (!text().isEmpty()) {
         p.setFont(font());
         const int flags = Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;

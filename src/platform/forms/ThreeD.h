@@ -80,6 +80,10 @@ public:
     void setForeColor(const QColor& color);
     QColor ForeColor() const { return m_foreColor; }
     void setBevelWidth(int width) { m_bevelWidth = width; }
+    // The largest picture the button shows at its own size, pixel for pixel: as large as the
+    // button (its outline is drawn over the picture's edge), or beside a caption a square as
+    // high as the face.
+    QSize pictureRoom() const;
 
     QSize sizeHint() const override;
 
@@ -95,5 +99,13 @@ private:
 
 // Draws a bevel of the given width inside r; returns the rectangle inside it.
 QRect drawBevel(class QPainter& painter, const QRect& r, Bevel bevel, int width);
+
+// The picture as it is when it fits into room, else shrunk to fit with its proportions kept.
+QImage fitPicture(const QImage& picture, QSize room);
+
+// The picture scaled to size. Nearest neighbour keeps an icon's pixels sharp when it is enlarged
+// (a small icon on a dense screen) or shrunk a little; only a large shrink is smoothed, where
+// dropping rows would break its lines.
+QImage scaledPicture(const QImage& picture, QSize size);
 
 } // namespace kestrel::forms

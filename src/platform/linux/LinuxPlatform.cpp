@@ -174,6 +174,8 @@ MessageResult LinuxPlatform::messageBox(QWidget* parent, const QString& text, co
 {
     QMessageBox box(parent);
     box.setWindowTitle(title);
+    // Messages hold names of files and entries: they are shown as text, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
     case MessageIcon::None:

@@ -19,10 +19,17 @@ namespace {
 Outcome exercise(QByteArrayView file)
 {
     Outcome outcome;
-    const QList<IconGroup> groups = iconGroups(file);
     outcome.count = countIconsInData(file);
-    EXPECT_EQ(outcome.count, groups.size());
-    for (const IconGroup& group : groups) {
+    EXPECT_GE(outcome.count, 0);
+    EXPECT_LE(outcome.count, kMaxIcons);
+    // Crafted files list thousands of icons: the first ones and the last stand for them all.
+    QList<int> indices;
+    for (int i = 0; i < qMin(outcome.count, kExercisedIcons); ++i)
+        indices.append(i);
+    if (outcome.count > kExercisedIcons)
+        indices.append(outcome.count - 1);
+    for (const int index : std::as_const(indices)) {
+        const IconGroup group = iconGroup(file, index);
         EXPECT_LE(group.images.size(), kMaxImagesPerGroup);
         for (const QByteArrayView image : group.images) {
             EXPECT_GE(image.data(), file.data());
@@ -39,9 +46,11 @@ Outcome exercise(QByteArrayView file)
             EXPECT_LE(drawn.height(), 32);
             EXPECT_EQ(drawn.format(), QImage::Format_ARGB32_Premultiplied);
         }
+        EXPECT_EQ(sizeOf(loadIconFromData(file, index)), sizeOf(drawn));
         outcome.icons.append(sizeOf(drawn));
     }
-    EXPECT_EQ(sizeOf(loadIconFromData(file, 0)), outcome.icons.value(0, QSize()));
+    EXPECT_TRUE(iconGroup(file, outcome.count).images.isEmpty()) << "no icon past the count";
+    EXPECT_TRUE(loadIconFromData(file, outcome.count).isNull());
     return outcome;
 }
 

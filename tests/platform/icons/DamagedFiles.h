@@ -12,10 +12,13 @@
 // exactly the file's size, so any read outside the file, overflow or undefined shift fails it.
 namespace kestrel::icons::test {
 
+// How many icons are looked at one by one; of a file with more, the last one too.
+inline constexpr int kExercisedIcons = 16;
+
 struct Outcome
 {
     int count = 0;
-    QList<QSize> icons; // the drawn size of each icon, QSize() for none
+    QList<QSize> icons; // the drawn size of each icon looked at, QSize() for none
 };
 
 QSize sizeOf(const QImage& image);

@@ -58,10 +58,11 @@ BuiltPe buildPe(const PeSpec& spec)
     // The resource section: root, two name directories, one language directory per resource,
     // the data entries, then the data.
     const qsizetype icons = spec.icons.size(), groups = spec.groups.size();
+    const qsizetype listedGroups = groups * spec.groupRepeat;
     const qsizetype root = 0;
     const qsizetype iconNames = root + 16 + 2 * 8;
     const qsizetype groupNames = iconNames + 16 + 8 * icons;
-    const qsizetype languages = groupNames + 16 + 8 * groups;
+    const qsizetype languages = groupNames + 16 + 8 * listedGroups;
     const qsizetype dataEntries = languages + 24 * (icons + groups);
     qsizetype data = dataEntries + 16 * (icons + groups);
     QByteArray section(data, '\0');
@@ -78,7 +79,10 @@ BuiltPe buildPe(const PeSpec& spec)
     entry(root + 16, 3, quint32(iconNames), true);
     entry(root + 24, 14, quint32(groupNames), true);
     directory(iconNames, int(icons));
-    directory(groupNames, int(groups));
+    directory(groupNames, int(listedGroups));
+    for (qsizetype copy = groups; copy < listedGroups; ++copy)
+        entry(groupNames + 16 + 8 * copy, quint32(copy + 1),
+              quint32(languages + 24 * (icons + copy % groups)), true);
     for (qsizetype i = 0; i < icons + groups; ++i) {
         const bool isIcon = i < icons;
         const qsizetype names = isIcon ? iconNames : groupNames;
@@ -159,11 +163,10 @@ BuiltNe buildNe(const NeSpec& spec)
     putU16(table, 0, spec.alignShift);
     struct Placement
     {
-        qsizetype nameInfo;
+        QList<qsizetype> nameInfos; // every NAMEINFO pointing at the data
         const QByteArray* data;
     };
     QList<Placement> placements;
-    QList<qsizetype> namedGroups; // NAMEINFO offset of groups with string names
     const auto addType = [&](quint16 type, qsizetype count) {
         const qsizetype at = table.size();
         table.append(QByteArray(8 + 12 * count, '\0'));
@@ -175,19 +178,25 @@ BuiltNe buildNe(const NeSpec& spec)
     for (qsizetype i = 0; i < spec.icons.size(); ++i) {
         putU16(table, iconInfos + 12 * i + 4, 0x1c10); // movable, pure, discardable
         putU16(table, iconInfos + 12 * i + 6, quint16(0x8000 | (i + 1)));
-        placements.append({iconInfos + 12 * i, &spec.icons[i]});
+        placements.append({{iconInfos + 12 * i}, &spec.icons[i]});
     }
-    const qsizetype groupInfos = addType(kTypeGroupIcon, spec.groups.size());
-    for (qsizetype i = 0; i < spec.groups.size(); ++i) {
-        putU16(table, groupInfos + 12 * i + 4, 0x1c10);
-        putU16(table, groupInfos + 12 * i + 6, quint16(0x8000 | spec.groups[i].id));
-        placements.append({groupInfos + 12 * i, &groupData[i]});
+    const qsizetype groups = spec.groups.size();
+    const qsizetype groupInfos = addType(kTypeGroupIcon, groups * spec.groupRepeat);
+    for (qsizetype i = 0; i < groups; ++i) {
+        Placement placement{{}, &groupData[i]};
+        for (qsizetype copy = i; copy < groups * spec.groupRepeat; copy += groups) {
+            putU16(table, groupInfos + 12 * copy + 4, 0x1c10);
+            putU16(table, groupInfos + 12 * copy + 6, quint16(0x8000 | spec.groups[i].id));
+            placement.nameInfos.append(groupInfos + 12 * copy);
+        }
+        placements.append(placement);
     }
     table.append(QByteArray(2, '\0'));
-    for (qsizetype i = 0; i < spec.groups.size(); ++i) {
+    for (qsizetype i = 0; i < groups; ++i) {
         if (spec.groups[i].name.isEmpty())
             continue;
-        putU16(table, groupInfos + 12 * i + 6, quint16(table.size())); // relative to the table
+        for (qsizetype copy = i; copy < groups * spec.groupRepeat; copy += groups)
+            putU16(table, groupInfos + 12 * copy + 6, quint16(table.size())); // from the table
         table.append(char(spec.groups[i].name.size()));
         table.append(spec.groups[i].name);
     }
@@ -223,9 +232,11 @@ BuiltNe buildNe(const NeSpec& spec)
     file.append(moduleName);
     for (const Placement& placement : std::as_const(placements)) {
         padTo(file, unit);
-        const qsizetype at = built.resourceTable + placement.nameInfo;
-        putU16(file, at, quint16(file.size() / unit));
-        putU16(file, at + 2, quint16((placement.data->size() + unit - 1) / unit));
+        for (const qsizetype nameInfo : placement.nameInfos) {
+            const qsizetype at = built.resourceTable + nameInfo;
+            putU16(file, at, quint16(file.size() / unit));
+            putU16(file, at + 2, quint16((placement.data->size() + unit - 1) / unit));
+        }
         file.append(*placement.data);
     }
     padTo(file, unit);

@@ -14,6 +14,9 @@ struct PeSpec
     QList<QByteArray> icons;
     QList<QList<quint16>> groups;
     bool pe32Plus = true;
+    // The group list is repeated this many times; the copies (IDs after the originals') share
+    // the originals' language directories and data, as a crafted file can.
+    int groupRepeat = 1;
 };
 
 // The file and where its parts are, for tests that damage them.
@@ -44,6 +47,9 @@ struct NeSpec
     QList<QByteArray> icons; // RT_ICON IDs 1, 2, ...
     QList<NeGroup> groups;
     quint16 alignShift = 4;
+    // The group list is repeated this many times in the table, every copy pointing at the
+    // original's data, as a crafted file can.
+    int groupRepeat = 1;
 };
 
 struct BuiltNe

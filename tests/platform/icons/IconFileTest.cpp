@@ -5,6 +5,7 @@
 #include "platform/linux/icons/IconResources.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace kestrel::icons;
@@ -37,7 +38,7 @@ class IcoEntryTest : public ::testing::TestWithParam<IcoEntry>
 {
 };
 
-TEST(IcoFile, CountIsTheNumberOfImagesIcotoolLists)
+TEST(IcoFile, IsOneIconMadeOfTheImagesIcotoolLists)
 {
     QString error;
     const QByteArray listing =
@@ -46,18 +47,33 @@ TEST(IcoFile, CountIsTheNumberOfImagesIcotoolLists)
     const int listed = int(QString::fromUtf8(listing).count(
         QRegularExpression("^--icon", QRegularExpression::MultilineOption)));
     EXPECT_EQ(listed, int(std::size(kEntries)));
-    EXPECT_EQ(countIcons(fixturePath("depths.ico")), listed);
-    EXPECT_EQ(detectIconFileKind(readFile(fixturePath("depths.ico"))), IconFileKind::IconFile);
+    const QByteArray file = readFile(fixturePath("depths.ico"));
+    EXPECT_EQ(detectIconFileKind(file), IconFileKind::IconFile);
+    EXPECT_EQ(icoIcon(file).images.size(), listed);
+    EXPECT_EQ(countIcons(fixturePath("depths.ico")), 1);
+    // The largest image that fits 32x32, with the most colours of the two that size.
+    EXPECT_EQ(
+        firstDifference(loadIcon(fixturePath("depths.ico"), 0), sourceImage("ico-32bit-32.png")),
+        QString());
+    EXPECT_TRUE(loadIcon(fixturePath("depths.ico"), 1).isNull());
+}
+
+// sizes.ico: the usual 16, 32 and 48 pixels of one picture, smallest first.
+TEST(IcoFile, OfSeveralSizesShowsTheOneThatFits)
+{
+    const QString path = fixturePath("sizes.ico");
+    EXPECT_EQ(countIcons(path), 1);
+    EXPECT_EQ(firstDifference(loadIcon(path, 0), sourceImage("pe-a32.png")), QString());
+    EXPECT_TRUE(loadIcon(path, 1).isNull());
 }
 
 TEST_P(IcoEntryTest, DecodesToTheSourcePixels)
 {
     const IcoEntry entry = GetParam();
     const QByteArray file = readFile(fixturePath("depths.ico"));
-    const QList<IconGroup> icons = icoIconGroups(file); // views into file
-    ASSERT_GT(icons.size(), entry.index);
-    ASSERT_EQ(icons[entry.index].images.size(), 1);
-    const QByteArrayView bytes = icons[entry.index].images.first();
+    const IconGroup icon = icoIcon(file); // views into file
+    ASSERT_GT(icon.images.size(), entry.index);
+    const QByteArrayView bytes = icon.images[entry.index];
     const std::optional<ImageInfo> info = readImageInfo(bytes);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->bitsPerPixel, entry.bitsPerPixel);
@@ -67,10 +83,13 @@ TEST_P(IcoEntryTest, DecodesToTheSourcePixels)
     EXPECT_EQ(firstDifference(decodeIconImage(bytes), source), QString());
 }
 
-TEST_P(IcoEntryTest, LoadIconFitsInto32)
+TEST_P(IcoEntryTest, AloneIsDrawnAtItsOwnSizeOrFittedInto32)
 {
     const IcoEntry entry = GetParam();
-    const QImage icon = loadIcon(fixturePath("depths.ico"), entry.index);
+    const QByteArray file = readFile(fixturePath("depths.ico"));
+    const IconGroup all = icoIcon(file);
+    ASSERT_GT(all.images.size(), entry.index);
+    const QImage icon = drawingImage(IconGroup{{all.images[entry.index]}});
     const QImage source = sourceImage(entry.source);
     if (source.width() <= 32) {
         EXPECT_EQ(firstDifference(icon, source), QString());
@@ -84,14 +103,35 @@ INSTANTIATE_TEST_SUITE_P(Depths, IcoEntryTest, ::testing::ValuesIn(kEntries), []
     return QString::fromLatin1(info.param.source).chopped(4).remove(u'-').toStdString();
 });
 
-TEST(IcoFile, EntryWithDataOutsideTheFileKeepsItsIndex)
+TEST(IcoFile, ImageWithDataOutsideTheFileIsLeftOut)
 {
     QByteArray ico = readFile(fixturePath("depths.ico"));
     ASSERT_GT(ico.size(), 6 + 16 * 8);
-    putU32(ico, 6 + 16 * 1 + 12, 0x7fffff00); // image 1 now starts far past the end
-    EXPECT_EQ(countIconsInData(ico), 8);
-    EXPECT_TRUE(loadIconFromData(ico, 1).isNull());
-    EXPECT_EQ(firstDifference(loadIconFromData(ico, 2), sourceImage("ico-8bit-32.png")), QString());
+    putU32(ico, 6 + 16 * 4 + 12, 0x7fffff00); // the 32x32 32-bit image now starts past the end
+    EXPECT_EQ(countIconsInData(ico), 1);
+    EXPECT_EQ(icoIcon(ico).images.size(), 7);
+    EXPECT_EQ(firstDifference(loadIconFromData(ico, 0), sourceImage("ico-8bit-32.png")), QString());
+}
+
+TEST(IcoFile, ASlightlyLargerImageIsShrunkWithoutBlending)
+{
+    // 33x33 in 1 bit: shrunk to 32x32 it keeps exactly its two colours and transparency.
+    const QByteArray file = readFile(fixturePath("depths.ico"));
+    const IconGroup all = icoIcon(file);
+    ASSERT_EQ(all.images.size(), 8);
+    const QImage icon = drawingImage(IconGroup{{all.images[0]}});
+    ASSERT_EQ(icon.size(), QSize(32, 32));
+    QSet<QRgb> expected, found;
+    const QImage source = sourceImage("ico-1bit-33.png");
+    for (int y = 0; y < 33; ++y) {
+        for (int x = 0; x < 33; ++x)
+            expected.insert(source.pixel(x, y));
+    }
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x)
+            found.insert(icon.pixel(x, y));
+    }
+    EXPECT_TRUE(expected.contains(found)) << found.size() << " colours";
 }
 
 } // namespace

@@ -22,11 +22,13 @@ const ChoiceCase kCases[] = {
     {"exact32WithMostColours", {1, 2, 4, 5}, 2, QSize(32, 32)},
     {"exact32WithMostColoursListedLater", {4, 2}, 0, QSize(32, 32)},
     {"onlyOne8Bit", {2}, 0, QSize(32, 32)},
-    {"equallyNearPrefersLarger", {1, 5}, 1, QSize(32, 32)},
-    {"nearerSmallerBeatsFarLarger", {1, 6}, 0, QSize(16, 16)},
-    {"nearestOfTwoSmaller", {3, 7}, 1, QSize(24, 24)},
-    {"slightlyLargerIsScaledDown", {0, 5}, 0, QSize(32, 32)},
-    {"pngOnlyIsScaledDown", {6}, 0, QSize(32, 32)},
+    {"largestThatFitsBeatsALargerOne", {1, 5}, 0, QSize(16, 16)},
+    {"smallerThatFitsBeatsAHugeOne", {6, 1}, 1, QSize(16, 16)},
+    {"largestOfTwoThatFit", {3, 7}, 1, QSize(24, 24)},
+    {"fittingBeatsMoreColoursAndSize", {0, 3}, 1, QSize(20, 20)},
+    {"leastShrunkOfTwoTooLarge", {6, 5, 0}, 2, QSize(32, 32)},
+    {"tooLargeIsShrunk", {5, 6}, 0, QSize(32, 32)},
+    {"pngOnlyIsShrunk", {6}, 0, QSize(32, 32)},
     {"empty", {}, -1, QSize()},
 };
 
@@ -39,7 +41,7 @@ class ImageChoiceTest : public ::testing::TestWithParam<ChoiceCase>
 {
 };
 
-TEST_P(ImageChoiceTest, ChoosesTheImageForDrawingAt32)
+TEST_P(ImageChoiceTest, ChoosesTheImageThatFits32Best)
 {
     const ChoiceCase& c = GetParam();
     const QList<QByteArray> images = icoImages(readFile(fixturePath("depths.ico")));

@@ -1,6 +1,6 @@
 #include "TestFiles.h"
-#include "platform/linux/icons/FileIcons.h"
 #include "platform/linux/icons/DesktopIcons.h"
+#include "platform/linux/icons/FileIcons.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -252,6 +252,14 @@ TEST(DesktopEntry, OnlyTheMainGroupAndFirstUnlocalisedKeysCount)
     EXPECT_TRUE(entry.hidden);
     EXPECT_EQ(entry.type, "Application");
     EXPECT_TRUE(entry.exec.isEmpty());
+}
+
+TEST(DesktopEntry, AByteOrderMarkBeforeTheGroupIsSkipped)
+{
+    const DesktopEntry entry =
+        parseDesktopEntry("\xef\xbb\xbf[Desktop Entry]\r\nType=Application\r\nIcon=tool\r\n");
+    EXPECT_EQ(entry.type, "Application");
+    EXPECT_EQ(entry.icon, "tool");
 }
 
 } // namespace

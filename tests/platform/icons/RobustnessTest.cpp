@@ -28,7 +28,7 @@ struct Fixture
 const Fixture kFixtures[] = {
     {"program64", [] { return readFile(fixturePath("program64.exe")); }, 3},
     {"library32", [] { return readFile(fixturePath("library32.dll")); }, 3},
-    {"depthsIco", [] { return readFile(fixturePath("depths.ico")); }, 8},
+    {"depthsIco", [] { return readFile(fixturePath("depths.ico")); }, 1},
     {"handMadePe", [] { return handMadePe().bytes; }, 3},
     {"handMadeNe", [] { return handMadeNe().bytes; }, 2},
 };

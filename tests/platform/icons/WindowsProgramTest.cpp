@@ -30,11 +30,10 @@ TEST_P(WindowsProgramTest, CountAndImageSizesMatchWrestool)
     const QByteArray file = readFile(path());
     EXPECT_EQ(detectIconFileKind(file), IconFileKind::PortableExecutable);
     EXPECT_EQ(countIcons(path()), reference.size());
-    const QList<IconGroup> groups = iconGroups(file);
-    ASSERT_EQ(groups.size(), reference.size());
-    for (qsizetype i = 0; i < groups.size(); ++i) {
+    ASSERT_EQ(iconCount(file), reference.size());
+    for (int i = 0; i < iconCount(file); ++i) {
         QList<ReferenceImage> ours;
-        for (const QByteArrayView image : groups[i].images) {
+        for (const QByteArrayView image : iconGroup(file, i).images) {
             const std::optional<ImageInfo> info = readImageInfo(image);
             ASSERT_TRUE(info) << "group " << i;
             ours.append({info->width, info->height, info->bitsPerPixel});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DesktopEntry.h"
+
 #include <QByteArrayView>
 #include <QImage>
 #include <QString>
@@ -9,23 +11,10 @@
 // icon theme's icon named like the program.
 namespace kestrel::icons {
 
-struct DesktopEntry
-{
-    QString type;
-    QString exec;
-    QString icon;
-    bool hidden = false;
-};
-
-// The keys we use from the [Desktop Entry] group, with the string escapes (\s \n \t \r \\) undone.
-DesktopEntry parseDesktopEntry(QByteArrayView text);
-
-// The words of an Exec value, unquoted by the desktop entry rules ("..." with \" \` \$ \\ inside;
-// '...' is accepted too, as many entries use it).
-QStringList splitExec(const QString& exec);
-
-// The program an Exec value starts: its first word after a leading `env NAME=value ...`.
-QString execProgram(const QString& exec);
+using kestrel::DesktopEntry;
+using kestrel::execProgram;
+using kestrel::parseDesktopEntry;
+using kestrel::splitExec;
 
 // How well an Exec program names programPath: 2 the same file (by path, or a bare name that
 // resolves through PATH to it), 1 the same file name, 0 not at all.

@@ -1,7 +1,7 @@
 #include "platform/linux/icons/FileIcons.h"
 
-#include "platform/linux/icons/IconResources.h"
 #include "platform/linux/icons/DesktopIcons.h"
+#include "platform/linux/icons/IconResources.h"
 
 #include <QFile>
 #include <QFileInfo>

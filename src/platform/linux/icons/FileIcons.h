@@ -7,13 +7,15 @@
 // Icons of program files, counted from 0, for the program buttons.
 namespace kestrel::icons {
 
-// How many icons the file holds: icon groups of a Windows program or library, images of an .ico
-// file, 1 for a Linux program with a desktop-entry or theme icon, otherwise 0. Never throws.
-// Looking up a Linux program's icon uses QIcon, so call this from the GUI thread.
+// How many icons the file holds: icon groups of a Windows program or library (at most
+// kMaxIcons), 1 for an .ico file (its images are the sizes of one icon) and for a Linux program
+// with a desktop-entry or theme icon, otherwise 0. Never throws. Looking up a Linux program's
+// icon uses QIcon, so call this from the GUI thread.
 int countIcons(const QString& path);
 
-// The icon at index (from 0) as an ARGB32_Premultiplied image of at most 32x32: the image of the
-// group that best suits drawing at 32x32. Null when there is no such icon.
+// The icon at index (from 0) as an ARGB32_Premultiplied image of at most 32x32: of the icon's
+// images the largest that fits 32x32, else the one needing the least shrinking. Null when there
+// is no such icon. Only that icon is read, at a cost bounded for any file.
 QImage loadIcon(const QString& path, int index);
 
 // The same for the bytes of a Windows program, library or .ico file.

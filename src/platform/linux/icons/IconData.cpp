@@ -6,17 +6,12 @@ namespace kestrel::icons {
 
 int countIconsInData(QByteArrayView file)
 {
-    return int(iconGroups(file).size());
+    return iconCount(file);
 }
 
 QImage loadIconFromData(QByteArrayView file, int index)
 {
-    if (index < 0)
-        return {};
-    const QList<IconGroup> groups = iconGroups(file);
-    if (index >= groups.size())
-        return {};
-    return drawingImage(groups[index]);
+    return drawingImage(iconGroup(file, index));
 }
 
 } // namespace kestrel::icons

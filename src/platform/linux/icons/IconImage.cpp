@@ -13,6 +13,7 @@ namespace {
 
 const QByteArrayView kPngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr int kPngAllocationLimitMb = 8; // a 256x256 image needs a quarter of one
+constexpr qsizetype kMaxPngBytes = qsizetype(2) << 20;
 
 struct DibHeader
 {
@@ -163,8 +164,10 @@ QImage decodeDib(ByteReader& reader, const DibHeader& header)
 
 QImage decodePng(QByteArrayView bytes)
 {
-    QByteArray copy = bytes.toByteArray();
-    QBuffer buffer(&copy);
+    // Read in place, not copied; a PNG of an icon needs far fewer bytes than this, so an entry
+    // that claims a large part of a large file is cut.
+    QByteArray data = QByteArray::fromRawData(bytes.data(), qMin(bytes.size(), kMaxPngBytes));
+    QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
     reader.setAllocationLimit(kPngAllocationLimitMb);
@@ -177,13 +180,16 @@ QImage decodePng(QByteArrayView bytes)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// Indices of the decodable-looking images of a group, best for drawing at 32x32 first.
+// Indices of the decodable-looking images of a group, best for drawing in kDrawSize first: the
+// images that fit, largest first; then those that must be shrunk, least shrunk first; the most
+// colours first among equals.
 QList<int> rankedImages(const IconGroup& group)
 {
     struct Candidate
     {
         int index;
-        int distance;
+        bool fits;
+        int side; // the longer side
         int area;
         int bitsPerPixel;
     };
@@ -192,15 +198,20 @@ QList<int> rankedImages(const IconGroup& group)
         const std::optional<ImageInfo> info = readImageInfo(group.images[i]);
         if (!info)
             continue;
-        const int distance = qAbs(info->width - kDrawSize) + qAbs(info->height - kDrawSize);
-        candidates.append({i, distance, info->width * info->height, info->bitsPerPixel});
+        const bool fits = info->width <= kDrawSize && info->height <= kDrawSize;
+        candidates.append({i, fits, qMax(info->width, info->height), info->width * info->height,
+                           info->bitsPerPixel});
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) {
-                         if (a.distance != b.distance)
-                             return a.distance < b.distance;
-                         if (a.area != b.area)
-                             return a.area > b.area; // scaling down looks better than up
+                         if (a.fits != b.fits)
+                             return a.fits;
+                         if (a.fits && a.area != b.area)
+                             return a.area > b.area;
+                         if (!a.fits && a.side != b.side)
+                             return a.side < b.side;
+                         if (!a.fits && a.area != b.area)
+                             return a.area > b.area;
                          return a.bitsPerPixel > b.bitsPerPixel;
                      });
     QList<int> order;
@@ -242,18 +253,36 @@ int chooseImage(const IconGroup& group)
     return order.isEmpty() ? -1 : order.first();
 }
 
+QImage fitToDrawSize(const QImage& original)
+{
+    if (original.isNull())
+        return {};
+    // In full colour: a palette image would be scaled back into its palette, dithered.
+    const QImage image = original.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.width() <= kDrawSize && image.height() <= kDrawSize)
+        return image;
+    const QSize size = image.size().scaled(kDrawSize, kDrawSize, Qt::KeepAspectRatio);
+    // Shrinking to less than four fifths is large enough to smooth; a slight shrink keeps the
+    // pixels sharp.
+    const bool largeShrink =
+        image.width() * 4 > size.width() * 5 || image.height() * 4 > size.height() * 5;
+    return image.scaled(size, Qt::IgnoreAspectRatio,
+                        largeShrink ? Qt::SmoothTransformation : Qt::FastTransformation);
+}
+
 QImage drawingImage(const IconGroup& group)
 {
+    // A group of damaged images is tried only until this many pixels have been decoded.
+    constexpr qint64 kMaxDecodedPixels = qint64(4) * kMaxImageSide * kMaxImageSide;
+    qint64 decoded = 0;
     for (const int index : rankedImages(group)) {
-        QImage image = decodeIconImage(group.images[index]);
-        if (image.isNull())
-            continue;
-        if (image.width() > kDrawSize || image.height() > kDrawSize) {
-            image =
-                image.scaled(kDrawSize, kDrawSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        }
-        return image;
+        const std::optional<ImageInfo> info = readImageInfo(group.images[index]);
+        decoded += qint64(info->width) * info->height;
+        if (decoded > kMaxDecodedPixels)
+            break;
+        const QImage image = decodeIconImage(group.images[index]);
+        if (!image.isNull())
+            return fitToDrawSize(image);
     }
     return {};
 }

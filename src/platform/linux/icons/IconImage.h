@@ -27,12 +27,17 @@ std::optional<ImageInfo> readImageInfo(QByteArrayView image);
 // The image at its own size, ARGB32_Premultiplied; null when it cannot be decoded.
 QImage decodeIconImage(QByteArrayView image);
 
-// The index in group.images of the image to draw at 32x32: exactly 32x32 with the most colours,
-// else the nearest size (the larger one of two equally near), then the most colours. -1 if none.
+// The index in group.images of the image to draw in kDrawSize x kDrawSize: the largest that fits,
+// else the one that needs the least shrinking; the most colours among images of one size. -1 if
+// none.
 int chooseImage(const IconGroup& group);
 
-// The chosen image, scaled down to fit 32x32 when it is larger; when it cannot be decoded, the
-// next best one. Null when no image of the group decodes.
+// The image at its own size when it fits into kDrawSize x kDrawSize, else shrunk to fit (a
+// slight shrink keeps its pixels sharp, a large one is smoothed); ARGB32_Premultiplied.
+QImage fitToDrawSize(const QImage& image);
+
+// The chosen image, fitted; when it cannot be decoded, the next best one, until a few images'
+// worth of pixels were decoded. Null when no image of the group decodes.
 QImage drawingImage(const IconGroup& group);
 
 } // namespace kestrel::icons

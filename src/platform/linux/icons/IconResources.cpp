@@ -23,57 +23,79 @@ IconFileKind detectIconFileKind(QByteArrayView file)
     return IconFileKind::Unknown;
 }
 
-QList<IconGroup> iconGroups(QByteArrayView file)
+int iconCount(QByteArrayView file)
 {
     switch (detectIconFileKind(file)) {
     case IconFileKind::PortableExecutable:
-        return peIconGroups(file);
+        return peIconCount(file);
     case IconFileKind::NewExecutable:
-        return neIconGroups(file);
+        return neIconCount(file);
     case IconFileKind::IconFile:
-        return icoIconGroups(file);
+        return 1;
+    case IconFileKind::Unknown:
+        break;
+    }
+    return 0;
+}
+
+IconGroup iconGroup(QByteArrayView file, int index)
+{
+    if (index < 0 || index >= kMaxIcons)
+        return {};
+    switch (detectIconFileKind(file)) {
+    case IconFileKind::PortableExecutable:
+        return peIconGroup(file, index);
+    case IconFileKind::NewExecutable:
+        return neIconGroup(file, index);
+    case IconFileKind::IconFile:
+        return index == 0 ? icoIcon(file) : IconGroup();
     case IconFileKind::Unknown:
         break;
     }
     return {};
 }
 
-QList<IconGroup> icoIconGroups(QByteArrayView file)
+IconGroup icoIcon(QByteArrayView file)
 {
-    QList<IconGroup> icons;
+    IconGroup icon;
     if (detectIconFileKind(file) != IconFileKind::IconFile)
-        return icons;
+        return icon;
     ByteReader reader(file);
-    const int count = reader.u16(4);
+    const int count = qMin<int>(reader.u16(4), kMaxImagesPerGroup);
     for (int i = 0; i < count; ++i) {
         const quint64 entry = 6 + quint64(i) * 16;
-        const quint32 size = reader.u32(entry + 8);
-        const quint32 offset = reader.u32(entry + 12);
-        IconGroup icon;
-        const QByteArrayView image = reader.slice(offset, size);
+        const QByteArrayView image = reader.slice(reader.u32(entry + 12), reader.u32(entry + 8));
         if (!image.isEmpty())
             icon.images.append(image);
-        icons.append(icon);
     }
-    return icons;
+    return icon;
+}
+
+QList<quint16> groupImageIds(QByteArrayView directory)
+{
+    QList<quint16> ids;
+    ByteReader reader(directory);
+    const quint16 reserved = reader.u16(0);
+    const quint16 type = reader.u16(2);
+    const int count = qMin<int>(reader.u16(4), kMaxImagesPerGroup);
+    if (!reader.ok() || reserved != 0 || type != 1)
+        return ids;
+    constexpr int kEntrySize = 14; // GRPICONDIRENTRY: the ICONDIRENTRY with a 16-bit ID last
+    for (int i = 0; i < count; ++i) {
+        const quint64 entry = 6 + quint64(i) * kEntrySize;
+        if (!reader.contains(entry, kEntrySize))
+            break;
+        ids.append(reader.u16(entry + 12));
+    }
+    return ids;
 }
 
 IconGroup groupFromDirectory(QByteArrayView directory,
                              const std::function<QByteArrayView(quint16 id)>& lookupIcon)
 {
     IconGroup group;
-    ByteReader reader(directory);
-    const quint16 reserved = reader.u16(0);
-    const quint16 type = reader.u16(2);
-    const int count = qMin<int>(reader.u16(4), kMaxImagesPerGroup);
-    if (!reader.ok() || reserved != 0 || type != 1)
-        return group;
-    constexpr int kEntrySize = 14; // GRPICONDIRENTRY: the ICONDIRENTRY with a 16-bit ID last
-    for (int i = 0; i < count; ++i) {
-        const quint64 entry = 6 + quint64(i) * kEntrySize;
-        if (!reader.contains(entry, kEntrySize))
-            break;
-        const QByteArrayView image = lookupIcon(reader.u16(entry + 12));
+    for (const quint16 id : groupImageIds(directory)) {
+        const QByteArrayView image = lookupIcon(id);
         if (!image.isEmpty())
             group.images.append(image);
     }

@@ -2,6 +2,8 @@
 #include "platform/linux/icons/IconResources.h"
 
 #include <QHash>
+#include <QSet>
+#include <optional>
 
 // PE/COFF: the resource directory (data directory 2) is a tree of three levels, type, name and
 // language. Directory offsets are relative to the start of the resource data; the leaves hold
@@ -40,12 +42,21 @@ public:
     explicit PeFile(QByteArrayView file) : m_reader(file) {}
 
     bool readHeaders();
-    QList<IconGroup> groups();
+    int groupCount();
+    IconGroup group(int index);
 
 private:
+    // The root's RT_GROUP_ICON and RT_ICON type entries; false without the group type.
+    bool findTypes(DirectoryEntry* groupType, DirectoryEntry* iconType);
     QByteArrayView dataAt(quint64 rva, quint64 size);
-    QList<DirectoryEntry> directory(quint32 offset);
-    QList<Leaf> languages(const DirectoryEntry& name);
+    // Entries of the directory at offset that lie in the data, at most kMaxDirectoryEntries.
+    int entryCount(quint32 offset);
+    // Reads entry i of the directory at offset; false when the tree's budget is spent.
+    bool entryAt(quint32 offset, int i, DirectoryEntry* entry);
+    // Calls visit for each entry until it returns false or the budget is spent.
+    template <typename Visit> void forEachEntry(quint32 offset, Visit visit);
+    // The data of a name's entry in language, else of its first entry whose data is in the file.
+    std::optional<Leaf> leaf(const DirectoryEntry& name, std::optional<quint32> language);
 
     ByteReader m_reader;
     ByteReader m_resources{QByteArrayView()};
@@ -118,100 +129,135 @@ QByteArrayView PeFile::dataAt(quint64 rva, quint64 size)
     return {};
 }
 
-QList<DirectoryEntry> PeFile::directory(quint32 offset)
+int PeFile::entryCount(quint32 offset)
 {
-    QList<DirectoryEntry> entries;
     // IMAGE_RESOURCE_DIRECTORY: 12 bytes of dates and versions, then the named and ID counts.
     if (!m_resources.contains(offset, 16))
-        return entries;
-    const int named = m_resources.u16(quint64(offset) + 12);
-    const int ids = m_resources.u16(quint64(offset) + 14);
-    const int count = qMin(named + ids, kMaxDirectoryEntries);
-    for (int i = 0; i < count && m_budget > 0; ++i, --m_budget) {
-        const quint64 entry = quint64(offset) + 16 + quint64(i) * 8;
-        if (!m_resources.contains(entry, 8))
-            break;
-        const quint32 name = m_resources.u32(entry);
-        const quint32 target = m_resources.u32(entry + 4);
-        entries.append(
-            {name & 0x7fffffffu, (name >> 31) != 0, target & 0x7fffffffu, (target >> 31) != 0});
-    }
-    return entries;
+        return 0;
+    const int listed =
+        m_resources.u16(quint64(offset) + 12) + m_resources.u16(quint64(offset) + 14);
+    const quint64 room = (m_resources.size() - offset - 16) / 8;
+    return int(qMin<quint64>(qMin(listed, kMaxDirectoryEntries), room));
 }
 
-QList<Leaf> PeFile::languages(const DirectoryEntry& name)
+bool PeFile::entryAt(quint32 offset, int i, DirectoryEntry* entry)
 {
-    QList<Leaf> leaves;
+    if (m_budget <= 0)
+        return false;
+    --m_budget;
+    const quint64 at = quint64(offset) + 16 + quint64(i) * 8;
+    const quint32 name = m_resources.u32(at);
+    const quint32 target = m_resources.u32(at + 4);
+    *entry = {name & 0x7fffffffu, (name >> 31) != 0, target & 0x7fffffffu, (target >> 31) != 0};
+    return true;
+}
+
+template <typename Visit> void PeFile::forEachEntry(quint32 offset, Visit visit)
+{
+    const int count = entryCount(offset);
+    DirectoryEntry entry;
+    for (int i = 0; i < count && entryAt(offset, i, &entry); ++i) {
+        if (!visit(entry))
+            return;
+    }
+}
+
+std::optional<Leaf> PeFile::leaf(const DirectoryEntry& name, std::optional<quint32> language)
+{
+    std::optional<Leaf> first;
     if (!name.isDirectory)
-        return leaves;
-    for (const DirectoryEntry& language : directory(name.offset)) {
-        if (language.isDirectory) // a tree deeper than three levels is not a resource tree
-            continue;
+        return first;
+    std::optional<Leaf> found;
+    forEachEntry(name.offset, [&](const DirectoryEntry& entry) {
+        if (entry.isDirectory) // a tree deeper than three levels is not a resource tree
+            return true;
+        if (first && entry.id != language)
+            return true; // only the wanted language can still do better than the first
         // IMAGE_RESOURCE_DATA_ENTRY: RVA, size, code page, reserved.
-        if (!m_resources.contains(language.offset, 16))
-            continue;
-        const quint64 rva = m_resources.u32(language.offset);
-        const quint64 size = m_resources.u32(quint64(language.offset) + 4);
+        if (!m_resources.contains(entry.offset, 16))
+            return true;
+        const quint64 rva = m_resources.u32(entry.offset);
+        const quint64 size = m_resources.u32(quint64(entry.offset) + 4);
         const QByteArrayView data = dataAt(rva, size);
-        if (!data.isEmpty())
-            leaves.append({language.id, data});
-    }
-    return leaves;
+        if (data.isEmpty())
+            return true;
+        const Leaf candidate{entry.id, data};
+        if (!language || entry.id == *language) {
+            found = candidate;
+            return false;
+        }
+        first = candidate;
+        return true;
+    });
+    return found ? found : first;
 }
 
-QList<IconGroup> PeFile::groups()
+bool PeFile::findTypes(DirectoryEntry* groupType, DirectoryEntry* iconType)
 {
-    const DirectoryEntry* groupType = nullptr;
-    const DirectoryEntry* iconType = nullptr;
-    const QList<DirectoryEntry> types = directory(0);
-    for (const DirectoryEntry& type : types) {
-        if (type.named || !type.isDirectory)
-            continue;
-        if (type.id == kTypeGroupIcon && !groupType)
-            groupType = &type;
-        else if (type.id == kTypeIcon && !iconType)
-            iconType = &type;
-    }
-    if (!groupType)
+    bool haveGroups = false, haveIcons = false;
+    *iconType = DirectoryEntry{};
+    forEachEntry(0, [&](const DirectoryEntry& type) {
+        if (!type.named && type.isDirectory) {
+            if (type.id == kTypeGroupIcon && !haveGroups) {
+                *groupType = type;
+                haveGroups = true;
+            } else if (type.id == kTypeIcon && !haveIcons) {
+                *iconType = type;
+                haveIcons = true;
+            }
+        }
+        return !(haveGroups && haveIcons);
+    });
+    return haveGroups;
+}
+
+int PeFile::groupCount()
+{
+    DirectoryEntry groupType, iconType;
+    if (!findTypes(&groupType, &iconType))
+        return 0;
+    return qMin(entryCount(groupType.offset), kMaxIcons);
+}
+
+IconGroup PeFile::group(int index)
+{
+    DirectoryEntry groupType, iconType, name;
+    if (index < 0 || index >= kMaxIcons || !findTypes(&groupType, &iconType) ||
+        index >= entryCount(groupType.offset) || !entryAt(groupType.offset, index, &name))
+        return {};
+    const std::optional<Leaf> group = leaf(name, std::nullopt);
+    if (!group)
         return {};
 
-    QHash<quint16, QList<Leaf>> icons;
-    if (iconType) {
-        for (const DirectoryEntry& name : directory(iconType->offset)) {
-            if (!name.named && name.id <= 0xffff && !icons.contains(quint16(name.id)))
-                icons.insert(quint16(name.id), languages(name));
-        }
-    }
-
-    QList<IconGroup> result;
-    for (const DirectoryEntry& name : directory(groupType->offset)) {
-        const QList<Leaf> leaves = languages(name);
-        if (leaves.isEmpty()) {
-            result.append(IconGroup{});
-            continue;
-        }
-        const Leaf& group = leaves.first();
-        // A group names its images by ID; take the one in the group's language if there is one.
-        result.append(groupFromDirectory(group.data, [&](quint16 id) {
-            const QList<Leaf> candidates = icons.value(id);
-            for (const Leaf& icon : candidates) {
-                if (icon.language == group.language)
-                    return icon.data;
+    // Only the icons this group names are looked for; the first name entry with an ID counts.
+    const QList<quint16> ids = groupImageIds(group->data);
+    QSet<quint16> wanted(ids.begin(), ids.end());
+    QHash<quint16, QByteArrayView> icons;
+    if (iconType.isDirectory && !wanted.isEmpty()) {
+        forEachEntry(iconType.offset, [&](const DirectoryEntry& entry) {
+            if (!entry.named && entry.id <= 0xffff && wanted.remove(quint16(entry.id))) {
+                // A group names its images by ID: the one in the group's language if there is one.
+                if (const std::optional<Leaf> icon = leaf(entry, group->language))
+                    icons.insert(quint16(entry.id), icon->data);
             }
-            return candidates.isEmpty() ? QByteArrayView() : candidates.first().data;
-        }));
+            return !wanted.isEmpty();
+        });
     }
-    return result;
+    return groupFromDirectory(group->data, [&](quint16 id) { return icons.value(id); });
 }
 
 } // namespace
 
-QList<IconGroup> peIconGroups(QByteArrayView file)
+int peIconCount(QByteArrayView file)
 {
     PeFile pe(file);
-    if (!pe.readHeaders())
-        return {};
-    return pe.groups();
+    return pe.readHeaders() ? pe.groupCount() : 0;
+}
+
+IconGroup peIconGroup(QByteArrayView file, int index)
+{
+    PeFile pe(file);
+    return pe.readHeaders() ? pe.group(index) : IconGroup();
 }
 
 } // namespace kestrel::icons

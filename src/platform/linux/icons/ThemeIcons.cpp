@@ -1,5 +1,5 @@
-#include "platform/linux/icons/IconImage.h"
 #include "platform/linux/icons/DesktopIcons.h"
+#include "platform/linux/icons/IconImage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,15 +37,6 @@ void prepareIconTheme()
         QIcon::setFallbackThemeName(kHicolor);
 }
 
-QImage fitted(QImage image)
-{
-    if (image.isNull())
-        return {};
-    if (image.width() > kDrawSize || image.height() > kDrawSize)
-        image = image.scaled(kDrawSize, kDrawSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 // Theme names carry no extension, but some entries give one anyway.
 QString withoutImageExtension(const QString& name)
 {
@@ -77,7 +68,7 @@ QImage iconFileImage(const QString& file)
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kDrawSize || size.height() > kDrawSize))
         reader.setScaledSize(size.scaled(kDrawSize, kDrawSize, Qt::KeepAspectRatio));
-    return fitted(reader.read());
+    return fitToDrawSize(reader.read());
 }
 
 QImage themeIcon(const QString& name)
@@ -89,7 +80,7 @@ QImage themeIcon(const QString& name)
     const QIcon icon = QIcon::fromTheme(name);
     if (icon.isNull())
         return {};
-    return fitted(icon.pixmap(QSize(kDrawSize, kDrawSize), 1.0).toImage());
+    return fitToDrawSize(icon.pixmap(QSize(kDrawSize, kDrawSize), 1.0).toImage());
 }
 
 QImage hicolorIcon(const QString& name, const QStringList& themeDirs)
