@@ -2,6 +2,7 @@
 
 #include "foundation/App.h"
 #include "foundation/Placement.h"
+#include "maintenance/form2.h"
 #include "platform/Platform.h"
 #include "platform/RawBytes.h"
 #include "platform/forms/Buttons.h"
@@ -368,7 +369,9 @@ void Form3::Command8_MouseDown(int button, int, double, double)
 
 void Form3::openDuePrompt(const QString& runMode)
 {
-    m_app.shared.RunMode = runMode;
+    // The prompt is modal and may close this dialog too ("UPDATE", "Skip this Time"); when it
+    // returns, this dialog becomes active again and shows the stored settings.
+    RunDuePrompt(m_app, runMode);
 }
 
 void Form3::chooseBackupSet(bool setA)

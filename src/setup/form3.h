@@ -91,7 +91,7 @@ private:
     // Shows text in the help line while the mouse is over control.
     void helpOnMove(forms::Control* control, const QString& text);
     QString backupButtonHelp(forms::CommandButton* button, const QString& define) const;
-    // Opens the due prompt for a maintenance job, modal.
+    // Opens the due prompt for a maintenance job (RunMode "SK", "BA" or "BK"), modal.
     void openDuePrompt(const QString& runMode);
     // Lets the user pick a backup set file for set A (or H) and stores it at once.
     void chooseBackupSet(bool setA);

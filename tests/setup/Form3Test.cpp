@@ -4,6 +4,7 @@
 #include "FakePlatform.h"
 #include "foundation/App.h"
 #include "foundation/Startup.h"
+#include "maintenance/form2.h"
 #include "platform/RawBytes.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Controls.h"
@@ -18,11 +19,28 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kestrel;
 
 namespace {
+
+// Runs answer once a modal window of kind T is up, as a user would act on it; the code that
+// opened it waits in its modal loop meanwhile.
+template <class T> void whenModal(std::function<void(T*)> answer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            answer(w);
+        }
+    });
+    timer->start();
+}
 
 class Form3Test : public test::AppFixture
 {
@@ -546,8 +564,14 @@ TEST_F(Form3Test, TheBackupSetDialogStartsInTheDosFolderOfDriveC)
 TEST_F(Form3Test, ALeftClickOnABackupButtonChoosesNoSet)
 {
     Form3* f = open();
+    bool prompted = false;
+    whenModal<Form2>([&](Form2* prompt) {
+        prompted = true;
+        QTest::mouseClick(prompt->Command3D1(2), Qt::LeftButton);
+    });
     QTest::mouseClick(f->Command4, Qt::LeftButton);
     EXPECT_TRUE(platform.fileDialogs.empty());
+    EXPECT_TRUE(prompted) << "it opens the due prompt instead";
 }
 
 TEST_F(Form3Test, ActivationShowsTheStoredSettingsAgain)
@@ -581,6 +605,79 @@ TEST_F(Form3Test, ActivationShowsTheStoredSettingsAgain)
         EXPECT_EQ(shared.AlarmAt, c.alarmAt);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(Form3Test, TheMaintenanceButtonsOpenTheDuePromptOfTheirJobModally)
+{
+    const struct
+    {
+        const char* button;
+        const char* runMode;
+        const char* caption;
+    } cases[] = {
+        {"Command3", "SK", "Scan Now?"},
+        {"Command4", "BA", "Backup Now?"},
+        {"Command8", "BK", "Backup Now?"},
+    };
+    for (const auto& c : cases) {
+        Form3* f = open();
+        QString seenMode, seenCaption;
+        bool modal = false;
+        whenModal<Form2>([&](Form2* prompt) {
+            seenMode = shared.RunMode;
+            seenCaption = prompt->Caption();
+            modal = prompt->isModal();
+            QTest::mouseClick(prompt->Command3D1(2), Qt::LeftButton); // Cancel
+        });
+        QTest::mouseClick(static_cast<QWidget*>(f->control(c.button)->widget()), Qt::LeftButton);
+        EXPECT_EQ(seenMode, QString::fromLatin1(c.runMode)) << c.button;
+        EXPECT_EQ(seenCaption, QString::fromLatin1(c.caption)) << c.button;
+        EXPECT_TRUE(modal) << c.button;
+        EXPECT_FALSE(app.forms.exists(QStringLiteral("Form2")));
+        EXPECT_TRUE(isOpen()) << "Cancel in the prompt leaves the dialog open";
+        QTest::mouseClick(f->Command9, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(Form3Test, ReturningFromTheDuePromptShowsTheStoredSettingsAgain)
+{
+    shared.AlarmAt = 1930;
+    shared.TimeDisplay = 2;
+    Form3* f = open();
+    QApplication::setActiveWindow(f);
+    f->Text1->SetFocus();
+    QTest::keyClicks(f->Text1, "0615");
+    f->Check3D1->setValue(0);
+    f->Option1->setValue(true);
+    f->Option3D3->setValue(true);
+    whenModal<Form2>(
+        [](Form2* prompt) { QTest::mouseClick(prompt->Command3D1(2), Qt::LeftButton); });
+    QTest::mouseClick(f->Command3, Qt::LeftButton);
+    ASSERT_TRUE(isOpen());
+    EXPECT_EQ(f->Text1->Text(), "07:30");
+    EXPECT_EQ(f->Check3D1->Value(), 1);
+    EXPECT_TRUE(f->Option3->Value());
+    EXPECT_TRUE(f->Option3D2->Value());
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    EXPECT_EQ(shared.AlarmAt, 1930);
+    EXPECT_EQ(stored("Exit_Option"), "C");
+    EXPECT_EQ(stored("Time_Display"), "2");
+}
+
+TEST_F(Form3Test, SkippingAJobInThePromptClosesTheDialogToo)
+{
+    shared.Scan_Interval = 7;
+    Form3* f = open();
+    QPointer<Form3> dialog(f);
+    whenModal<Form2>(
+        [](Form2* prompt) { QTest::mouseClick(prompt->Command3D1(1), Qt::LeftButton); });
+    QTest::mouseClick(f->Command3, Qt::LeftButton);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(stored("Scan_Interval"), "7");
+    EXPECT_EQ(stored("AlarmTime"), "(none)") << "the dialog's own settings are not stored";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
 }
 
 } // namespace
