@@ -29,7 +29,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Startup");
 const QString kUserDefineBackup = QStringLiteral("User Define Backup");
-constexpr double kPanelMargin = 0;
 
 QFont sansBold(double points)
 {
@@ -227,7 +226,7 @@ void Form3::Form_Load()
 {
     // The design height leaves the help line below the client area under a caption bar: the
     // window grows until it holds it.
-    const double needed = Panel3D1->Top() + Panel3D1->Height() + kPanelMargin;
+    const double needed = Panel3D1->Top() + Panel3D1->Height();
     if (ScaleHeight() < needed)
         setHeight(Height() + needed - ScaleHeight());
 
