@@ -1,11 +1,13 @@
 #include "bar/util1.h"
 
+#include "addressbook/addr1.h"
 #include "bar/Clock.h"
 #include "bar/ClockLoop.h"
 #include "bar/HelpTexts.h"
 #include "bar/Launch.h"
 #include "bar/TitlePanel.h"
 #include "foundation/App.h"
+#include "foundation/Placement.h"
 #include "maintenance/Schedule.h"
 #include "maintenance/form2.h"
 #include "platform/forms/Controls.h"
@@ -43,6 +45,7 @@ Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     createControls();
     // The bar is a dock from the start, so the window is made as one.
     m_app.platform.setDock(this, DockEdge::Top);
+    m_app.platform.watchScreen(this, [this] { screenChanged(); });
 }
 
 Command3D* Form1::addButton(int index, double left, double top, double width, double height,
@@ -228,6 +231,9 @@ void Form1::Command3D1_Click(int index)
     case 11:
         DockAtBottom();
         break;
+    case 12:
+        OpenAddressList();
+        break;
     case 16:
         AdvanceClockMode(m_app, *this);
         break;
@@ -244,6 +250,13 @@ void Form1::Command3D1_Click(int index)
         }
         break;
     }
+}
+
+void Form1::OpenAddressList()
+{
+    auto* list = m_app.forms.load<addr1>(m_app);
+    PlaceForm(m_app, *list);
+    list->showModeless();
 }
 
 void Form1::RunMaintenance(int index)
@@ -285,6 +298,15 @@ void Form1::ReDock()
     if (m_atBottom)
         setTop(screenHeightTwips() - Height() + 30);
     applyDock();
+}
+
+void Form1::screenChanged()
+{
+    // Before the start-up has placed the bar there is nothing to follow.
+    if (m_app.shared.BarHeight <= 0 || isUnloaded())
+        return;
+    PlaceBarAgain(m_app, *this);
+    ReDock();
 }
 
 void Form1::SetBarHeight(double height)
@@ -346,7 +368,8 @@ void Form1::Timer3_Timer()
 {
     Platform& platform = m_app.platform;
     platform.yield();
-    const QString title = platform.windowText(topLevelWindow(platform, platform.activeWindow()));
+    const auto parentOf = [&platform](WindowHandle w) { return platform.parentWindow(w); };
+    const QString title = platform.windowText(topLevelWindow(parentOf, platform.activeWindow()));
     platform.yield();
     Panel3D1->setCaption(titlePanelCaption(title));
     if (Timer3->Interval() != kTitleRefreshMs) {

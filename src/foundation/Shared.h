@@ -3,11 +3,24 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace kestrel {
 
 // The application title: the name of the settings file and the caption of its messages.
 inline const QString kAppTitle = QStringLiteral("Kestrel");
+
+// One entry of the address book as it lies in its book file: 190 single bytes of ten fields.
+// addressbook/AddressRecord.h reads and writes the fields. A new record is all spaces, as an
+// entry whose fields were left empty.
+struct AddressRecord
+{
+    static constexpr int kSize = 190;
+    std::array<char, kSize> bytes;
+
+    AddressRecord() { bytes.fill(' '); }
+    bool operator==(const AddressRecord&) const = default;
+};
 
 // The values the windows share. The program owns one; windows get it by reference.
 struct Shared
@@ -57,6 +70,12 @@ struct Shared
     std::array<QString, 22> ProgramCommand;
     std::array<QString, 22> ProgramTitle;
     std::uintptr_t ActiveWindowHandle = 0;
+
+    // The address book on show: element k (1..AddressCount) is record k of its file, element
+    // 0 the scratch record of an entry being edited. The White Pages show first.
+    std::vector<AddressRecord> AddressTable = std::vector<AddressRecord>(1);
+    std::int16_t AddressCount = 0;
+    bool YellowPagesShown = false;
 };
 
 } // namespace kestrel

@@ -175,7 +175,7 @@ TEST_F(ControlsTest, AListReportsThePickedItemAndKeepsItThroughChanges)
     EXPECT_EQ(list->ListIndex(), -1) << "getting the focus picks nothing";
     EXPECT_EQ(clicks, 0);
 
-    const QRect second = list->visualItemRect(list->item(1));
+    const QRect second = list->itemRect(1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(list->ListIndex(), 1);
     EXPECT_EQ(list->Text(), "two");
