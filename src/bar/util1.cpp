@@ -223,6 +223,9 @@ void Form1::Command3D1_Click(int index)
     case 14:
         LaunchAccessory(m_app, *this, index);
         break;
+    case 9:
+        ShowSetupDialog(m_app);
+        break;
     case 10:
         ExpandOrCollapse();
         break;
@@ -347,6 +350,11 @@ void Form1::QuitProgram()
 {
     unload();
     m_app.platform.endProgram(0);
+}
+
+void Form1::SetupSettingsChanged()
+{
+    ShowClockNow(*this);
 }
 
 void Form1::Timer2_Timer()
