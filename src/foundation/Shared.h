@@ -39,6 +39,8 @@ struct Shared
     std::array<QString, 22> ProgramCommand;
     std::array<QString, 22> ProgramTitle;
     std::uintptr_t ActiveWindowHandle = 0;
+    // The program file last chosen in the program setup dialog, kept for the whole run.
+    QString SelectedProgramFile;
 };
 
 } // namespace kestrel
