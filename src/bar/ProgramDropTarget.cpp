@@ -31,8 +31,7 @@ bool takeWithoutMoving(QDropEvent* event)
 } // namespace
 
 ProgramDropTarget::ProgramDropTarget(App& app, Form1& bar) : QObject(&bar), m_app(app), m_bar(bar)
-{
-}
+{}
 
 void ProgramDropTarget::watch(QWidget* button, int slot)
 {

@@ -27,8 +27,7 @@ menufrm::menufrm(App& app) : Form(app.platform, QString::fromLatin1(kFormName)),
     mnu_spc1 = addMenu(QStringLiteral("mnu_spc1"), -1, QStringLiteral("-"), mnu_menu);
     mnu_icons = addMenu(QStringLiteral("mnu_icons"), -1, QStringLiteral("Icons"), mnu_menu);
     mnu_icons->setEnabled(false);
-    mnu_addicon =
-        addMenu(QStringLiteral("mnu_addicon"), -1, QStringLiteral("Add Item"), mnu_icons);
+    mnu_addicon = addMenu(QStringLiteral("mnu_addicon"), -1, QStringLiteral("Add Item"), mnu_icons);
     mnu_editicon =
         addMenu(QStringLiteral("mnu_editicon"), -1, QStringLiteral("Edit Item"), mnu_icons);
     mnu_spc2 = addMenu(QStringLiteral("mnu_spc2"), -1, QStringLiteral("-"), mnu_menu);

@@ -5,8 +5,8 @@
 #include "bar/HelpTexts.h"
 #include "bar/Launch.h"
 #include "bar/ProgramDropTarget.h"
-#include "bar/menu.h"
 #include "bar/TitlePanel.h"
+#include "bar/menu.h"
 #include "foundation/App.h"
 #include "maintenance/Schedule.h"
 #include "platform/forms/Controls.h"
@@ -386,7 +386,8 @@ void Form1::Panel3D2_MouseMove(int, int, double, double)
 
 void Form1::ShowPopupMenu()
 {
-    auto* carrier = static_cast<menufrm*>(m_app.forms.find(QString::fromLatin1(menufrm::kFormName)));
+    auto* carrier =
+        static_cast<menufrm*>(m_app.forms.find(QString::fromLatin1(menufrm::kFormName)));
     if (!carrier)
         return;
     // Icons acts on the slot of the last right-clicked program button; after a right-click on

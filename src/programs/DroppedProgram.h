@@ -34,7 +34,8 @@ struct DesktopEntryProgram
 // Exec names it without a folder; its Name as the title (capitals, cut to 30; the file's name
 // when it has none); icon number 1 when it names an Icon, else 0. Only an entry of type
 // Application whose program is installed defines a button.
-DesktopEntryProgram desktopEntryFields(QByteArrayView text, const QString& entryPath,
-                                       const std::function<QString(const QString&)>& findExecutable);
+DesktopEntryProgram
+desktopEntryFields(QByteArrayView text, const QString& entryPath,
+                   const std::function<QString(const QString&)>& findExecutable);
 
 } // namespace kestrel

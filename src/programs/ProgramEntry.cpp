@@ -3,7 +3,6 @@
 #include "platform/RawBytes.h"
 
 #include <QStringList>
-
 #include <algorithm>
 
 namespace kestrel {
@@ -151,6 +150,9 @@ QString programTitle(const QString& text)
         withoutTrailingBlanks(toUpperKeepingBytes(text)).left(kMaxTitleLength));
 }
 
-QString programKey(int slot) { return QStringLiteral("Icon_%1").arg(slot); }
+QString programKey(int slot)
+{
+    return QStringLiteral("Icon_%1").arg(slot);
+}
 
 } // namespace kestrel

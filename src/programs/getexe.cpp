@@ -38,8 +38,8 @@ QString withoutTrailingBlanks(QString text)
 // a path of the old desktop; nothing when the path names no folder.
 std::optional<QString> folderOf(const QString& programPath)
 {
-    const QChar separator = programPath.contains(QLatin1Char('/')) ? QLatin1Char('/')
-                                                                    : QLatin1Char('\\');
+    const QChar separator =
+        programPath.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
     const qsizetype last = programPath.lastIndexOf(separator);
     if (last < 0)
         return std::nullopt;
@@ -170,9 +170,9 @@ void Form4::createControls()
         showHelp(h.control, QString::fromLatin1(h.text));
 
     // The tab order; the title box comes first and so has the focus when the dialog shows.
-    Control* const order[] = {Text1,       Text2,       File1,       CmdRun,      Command3D1,
-                              Drive1,      Dir1,        HScroll1,    Picture1(0), Picture1(1),
-                              Picture1(2), Picture1(3), Label1,      Panel3D1,    Picture2};
+    Control* const order[] = {Text1,       Text2,       File1,    CmdRun,      Command3D1,
+                              Drive1,      Dir1,        HScroll1, Picture1(0), Picture1(1),
+                              Picture1(2), Picture1(3), Label1,   Panel3D1,    Picture2};
     int tab = 0;
     for (Control* c : order)
         c->setTabIndex(tab++);
@@ -201,7 +201,9 @@ void Form4::Dir1_Change()
     File1->setPattern(kProgramFilePattern);
     // A folder that cannot be listed leaves the file list as it was.
     File1->setPath(Dir1->Path());
-    File1->SetFocus();
+    // Filling in for editing happens before the dialog shows, which then starts in the title.
+    if (isVisible())
+        File1->SetFocus();
 }
 
 void Form4::File1_Click()

@@ -40,9 +40,8 @@ TEST(DroppedDesktopEntry, DefinesTheCommandTitleAndIconOfItsProgram)
          "[Desktop Entry]\nType=Application\nName=A Program With A Very Long Name Indeed\n"
          "Exec=/bin/long\n",
          "/bin/long", std::nullopt, "A PROGRAM WITH A VERY LONG NAM", 0},
-        {"no Name: the file's name",
-         "[Desktop Entry]\nType=Application\nExec=/bin/anon\n", "/bin/anon", std::nullopt,
-         "PROBE", 0},
+        {"no Name: the file's name", "[Desktop Entry]\nType=Application\nExec=/bin/anon\n",
+         "/bin/anon", std::nullopt, "PROBE", 0},
         {"started through env",
          "[Desktop Entry]\nType=Application\nName=E\nExec=env LANG=C gedit\nIcon=x\n",
          "/usr/bin/env", "LANG=C gedit", "E", 1},
@@ -57,12 +56,14 @@ TEST(DroppedDesktopEntry, DefinesTheCommandTitleAndIconOfItsProgram)
          std::nullopt, "", 0},
         {"a relative path", "[Desktop Entry]\nType=Application\nName=Rel\nExec=bin/rel\n", "",
          std::nullopt, "", 0},
-        {"not a desktop entry at all", "\x7f" "ELF\x02\x01\x01", "", std::nullopt, "", 0},
+        {"not a desktop entry at all",
+         "\x7f"
+         "ELF\x02\x01\x01",
+         "", std::nullopt, "", 0},
     };
     for (const DesktopCase& c : cases) {
-        const DesktopEntryProgram p =
-            desktopEntryFields(c.text, QStringLiteral("/home/u/Desktop/probe.desktop"),
-                               findInstalled);
+        const DesktopEntryProgram p = desktopEntryFields(
+            c.text, QStringLiteral("/home/u/Desktop/probe.desktop"), findInstalled);
         if (!*c.programPath) {
             EXPECT_FALSE(p.refusal.isEmpty()) << c.name;
             continue;
@@ -79,9 +80,9 @@ TEST(DroppedDesktopEntry, DefinesTheCommandTitleAndIconOfItsProgram)
 
 TEST(DroppedDesktopEntry, TheRefusalNamesTheEntryAndTheMissingProgram)
 {
-    const DesktopEntryProgram p = desktopEntryFields(
-        "[Desktop Entry]\nType=Application\nExec=no-such-program --x\n",
-        QStringLiteral("/usr/share/applications/gone.desktop"), findInstalled);
+    const DesktopEntryProgram p =
+        desktopEntryFields("[Desktop Entry]\nType=Application\nExec=no-such-program --x\n",
+                           QStringLiteral("/usr/share/applications/gone.desktop"), findInstalled);
     EXPECT_TRUE(p.refusal.contains("gone.desktop")) << p.refusal.toStdString();
     EXPECT_TRUE(p.refusal.contains("no-such-program")) << p.refusal.toStdString();
 }

@@ -40,8 +40,7 @@ TEST(ProgramEntry, ReadingRules)
         {"\"/opt/My Tools/edit\" -R|1|EDIT|", "/opt/My Tools/edit", "-R", 1, "EDIT",
          "\"/opt/My Tools/edit\" -R"},
         {"\"/opt/My Tools/edit\"|2|", "/opt/My Tools/edit", "", 2, "", "\"/opt/My Tools/edit\""},
-        {"\"/opt/unclosed quote|1|U|", "/opt/unclosed quote", "", 1, "U",
-         "\"/opt/unclosed quote"},
+        {"\"/opt/unclosed quote|1|U|", "/opt/unclosed quote", "", 1, "U", "\"/opt/unclosed quote"},
         {"", "", "", std::nullopt, "", ""},
     };
     for (const EntryCase& c : cases) {
@@ -74,9 +73,8 @@ TEST(ProgramEntry, TextAfterTheProgramPathCountsAsParameters)
         const char* value;
         bool hasParameters;
     } cases[] = {
-        {"/x|1|T|", false},          {"/x |1|T|", true},
-        {"/x -R|1|T|", true},        {"\"/my x\"|1|T|", false},
-        {"\"/my x\" |1|T|", true}, {"\"/my x\" -R|1|T|", true},
+        {"/x|1|T|", false},        {"/x |1|T|", true},        {"/x -R|1|T|", true},
+        {"\"/my x\"|1|T|", false}, {"\"/my x\" |1|T|", true}, {"\"/my x\" -R|1|T|", true},
         {"|0||", false},
     };
     for (const auto& c : cases)
