@@ -259,8 +259,12 @@ void Form4::ShowFileIcons(int count, int which)
     if (which < 1)
         return;
     const QImage icon = m_app.platform.extractIcon(m_app.shared.SelectedProgramFile, which - 1);
-    if (!icon.isNull())
-        Picture2->drawImage(0, 0, icon);
+    if (icon.isNull()) {
+        // A bare grey picture would hide the prompt below it and show nothing of its own.
+        Image1->setPicture(QImage());
+        return;
+    }
+    Picture2->drawImage(0, 0, icon);
     Image1->setPicture(Picture2->Image());
     Picture2->clearPicture();
 }

@@ -512,6 +512,8 @@ TEST_F(ProgramSetupTest, EntriesThatNameNoProgramOpenWithTheDesignContent)
         EXPECT_EQ(form->ChosenIconNumber, e.iconNumber().value_or(0)) << value;
         EXPECT_EQ(form->File1->Pattern(), kProgramFilePattern) << value;
         EXPECT_EQ(shared.SelectedProgramFile, e.programPath) << value;
+        EXPECT_TRUE(form->Image1->Picture().isNull())
+            << value << ": no icon to show, so the prompt stays in sight";
         QTest::mouseClick(form->Command3D1, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
