@@ -146,8 +146,12 @@ QString joinParameters(const QStringList& arguments)
 
 QString programTitle(const QString& text)
 {
-    return withoutTrailingBlanks(
-        withoutTrailingBlanks(toUpperKeepingBytes(text)).left(kMaxTitleLength));
+    QString title = withoutTrailingBlanks(toUpperKeepingBytes(text));
+    // A character made of two halves is not cut in two.
+    if (title.size() > kMaxTitleLength)
+        title.truncate(title.at(kMaxTitleLength - 1).isHighSurrogate() ? kMaxTitleLength - 1
+                                                                       : kMaxTitleLength);
+    return withoutTrailingBlanks(title);
 }
 
 QString programKey(int slot)

@@ -186,6 +186,10 @@ TEST(ProgramEntry, TitlesAreCapitalsOfAtMostThirtyCharacters)
     EXPECT_EQ(kestrel::programTitle(QString(40, QLatin1Char('a'))), QString(30, QLatin1Char('A')));
     EXPECT_EQ(kestrel::programTitle("a" + QString(29, QLatin1Char(' ')) + "b"), "A")
         << "no trailing blanks after the cut either";
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E"); // two halves in UTF-16
+    EXPECT_EQ(kestrel::programTitle(QString(29, QLatin1Char('a')) + clef),
+              QString(29, QLatin1Char('A')))
+        << "a character that does not fit whole is left out";
 }
 
 TEST(ProgramEntry, SlotKeysHaveNoLeadingZero)

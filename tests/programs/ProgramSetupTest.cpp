@@ -444,6 +444,18 @@ TEST_F(ProgramSetupTest, CancelChangesNothing)
     EXPECT_EQ(settingsBytes(), before);
 }
 
+TEST_F(ProgramSetupTest, ClosedByTheWindowManagerItWritesNothingAndLeavesTheSlot)
+{
+    writeEntries("Icon_3=/opt/ed/ed|1|ED|\n");
+    const QByteArray before = settingsBytes();
+    Form4* form = open(3, true);
+    form->Text1->setText("OTHER");
+    form->close();
+    EXPECT_TRUE(form->isUnloaded());
+    EXPECT_EQ(shared.ProgramSlot, 0);
+    EXPECT_EQ(settingsBytes(), before);
+}
+
 TEST_F(ProgramSetupTest, EditingFillsTheDialogInFromTheEntry)
 {
     const QString program = makeProgram("bin/ed", 9);
