@@ -196,9 +196,16 @@ void Form4::Drive1_Change()
     Dir1->setPath(Drive1->Drive());
 }
 
+void Form4::resetFilePattern()
+{
+    // Setting the pattern reads the folder again; a large one is read only when it must be.
+    if (File1->Pattern() != kProgramFilePattern)
+        File1->setPattern(kProgramFilePattern);
+}
+
 void Form4::Dir1_Change()
 {
-    File1->setPattern(kProgramFilePattern);
+    resetFilePattern();
     // A folder that cannot be listed leaves the file list as it was.
     File1->setPath(Dir1->Path());
     // Filling in for editing happens before the dialog shows, which then starts in the title.
@@ -208,7 +215,7 @@ void Form4::Dir1_Change()
 
 void Form4::File1_Click()
 {
-    File1->setPattern(kProgramFilePattern);
+    resetFilePattern();
     clearPreviews();
     if (File1->FileName().isEmpty())
         return;

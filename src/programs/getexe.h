@@ -88,6 +88,7 @@ protected:
 private:
     void createControls();
     void showHelp(forms::Control* control, const QString& text);
+    void resetFilePattern();
     // Counts the icons of SelectedProgramFile and lays out the scroll bar and the previews.
     void layOutPreviews();
     void clearPreviews();
