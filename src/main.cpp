@@ -20,7 +20,6 @@ int main(int argc, char* argv[])
         qputenv("QT_NO_GLIB", "1");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrel"));
-    QApplication::setApplicationDisplayName(kestrel::kAppTitle);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     // The program ends only by an explicit end, never because its last window closed.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
-
-class QDateTime;
 
 namespace kestrel {
 
@@ -31,6 +30,8 @@ private:
     App& m_app;
     Form1& m_bar;
     QTimer m_next;
+    // The minute (date and time) in which the alarm last rang.
+    QDateTime m_rang;
 };
 
 // The last step of the start-up: starts the clock of the bar.

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "foundation/LaunchTexts.h"
 #include "platform/Platform.h"
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
@@ -24,8 +24,12 @@ struct LaunchPlan
 };
 
 // A program button's command: a full path (starting with "/"), then a blank and the
-// parameters, split into arguments the way a shell would split them but never run by one.
-// The working directory is the program's folder.
+// parameters, split into arguments at blanks and tabs. Only double quotes group: text between
+// them, blanks included, joins the argument it stands in (a"b c"d is "ab cd"), three in a row
+// stand for one literal double quote, and an empty pair gives no argument. Single quotes,
+// backslashes and everything a shell would act on ($, `, ;, |, *) are plain characters, as
+// entries made for the old system expect; no shell ever runs the command. The working
+// directory is the program's folder.
 LaunchPlan planProgramLaunch(const QString& command);
 
 // The desktop program that plays an accessory's role: the first installed of a short list.
@@ -39,14 +43,11 @@ const std::vector<Accessory>& accessories();
 const Accessory* accessoryFor(int index);
 // The plan for the first installed choice, or nothing when none is installed.
 std::optional<LaunchPlan> planAccessoryLaunch(const Accessory& accessory,
-                                             const std::function<QString(const QString&)>& find,
-                                             const QString& homeDirectory);
+                                              const std::function<QString(const QString&)>& find,
+                                              const QString& homeDirectory);
 
 // The request the exit button makes for an exit setting; the comparison is exact.
 std::optional<SessionEnd> exitRequestFor(const QString& exitOption);
-
-inline const QString kLaunchFailedText = QStringLiteral("Can't locate Application ");
-inline const QString kLaunchFailedTitle = QStringLiteral(" Error Launching");
 
 // Starts the program of a program slot (1 to 21); a failure beeps and says so.
 void LaunchProgram(App& app, Form1& bar, int slot);

@@ -1,5 +1,6 @@
 #include "bar/util1.h"
 
+#include "addressbook/addr1.h"
 #include "bar/Clock.h"
 #include "bar/ClockLoop.h"
 #include "bar/HelpTexts.h"
@@ -8,7 +9,9 @@
 #include "bar/TitlePanel.h"
 #include "bar/menu.h"
 #include "foundation/App.h"
+#include "foundation/Placement.h"
 #include "maintenance/Schedule.h"
+#include "maintenance/form2.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Keys.h"
 #include "platform/forms/Menus.h"
@@ -16,6 +19,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPointer>
 
 namespace kestrel {
 
@@ -26,20 +30,6 @@ namespace {
 QImage icon(const QString& name)
 {
     return QImage(QStringLiteral(":/icons/%1.xpm").arg(name));
-}
-
-// The bar button that runs a maintenance job.
-int maintenanceButton(MaintenanceJob job)
-{
-    switch (job) {
-    case MaintenanceJob::Scan:
-        return 3;
-    case MaintenanceJob::BackupH:
-        return 13;
-    case MaintenanceJob::BackupA:
-        return 8;
-    }
-    return 3;
 }
 
 } // namespace
@@ -59,6 +49,7 @@ Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     createControls();
     // The bar is a dock from the start, so the window is made as one.
     m_app.platform.setDock(this, DockEdge::Top);
+    m_app.platform.watchScreen(this, [this] { screenChanged(); });
 }
 
 Command3D* Form1::addButton(int index, double left, double top, double width, double height,
@@ -206,8 +197,10 @@ void Form1::createControls()
 
 void Form1::Form_Load()
 {
-    for (const MaintenanceJob job : StartupDueCheck(m_app))
-        Command3D1(maintenanceButton(job))->setVisible(true);
+    const auto due = StartupDueCheck(m_app.shared, m_app.platform.programDirectory(),
+                                     m_app.platform.now().date());
+    for (const MaintenanceJob job : due)
+        Command3D1(jobInfo(job).barButton)->setVisible(true);
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
@@ -235,6 +228,11 @@ void Form1::Command3D1_Click(int index)
     case 1:
         ExitAction(m_app, *this);
         break;
+    case 3:
+    case 8:
+    case 13:
+        RunMaintenance(index);
+        break;
     case 4:
     case 5:
     case 6:
@@ -247,6 +245,9 @@ void Form1::Command3D1_Click(int index)
         break;
     case 11:
         DockAtBottom();
+        break;
+    case 12:
+        OpenAddressList();
         break;
     case 16:
         AdvanceClockMode(m_app, *this);
@@ -263,6 +264,29 @@ void Form1::Command3D1_Click(int index)
             ReDock();
         }
         break;
+    }
+}
+
+void Form1::OpenAddressList()
+{
+    auto* list = m_app.forms.load<addr1>(m_app);
+    PlaceForm(m_app, *list);
+    list->showModeless();
+}
+
+void Form1::RunMaintenance(int index)
+{
+    for (const MaintenanceJob job :
+         {MaintenanceJob::Scan, MaintenanceJob::BackupH, MaintenanceJob::BackupA}) {
+        if (jobInfo(job).barButton != index)
+            continue;
+        QPointer<Form1> self(this);
+        RunDuePrompt(m_app, jobInfo(job).runMode);
+        // Whichever way the prompt closed, the button goes until a later start finds the job
+        // due again.
+        if (self)
+            Command3D1(index)->setVisible(false);
+        return;
     }
 }
 
@@ -289,6 +313,15 @@ void Form1::ReDock()
     if (m_atBottom)
         setTop(screenHeightTwips() - Height() + 30);
     applyDock();
+}
+
+void Form1::screenChanged()
+{
+    // Before the start-up has placed the bar there is nothing to follow.
+    if (m_app.shared.BarHeight <= 0 || isUnloaded())
+        return;
+    PlaceBarAgain(m_app, *this);
+    ReDock();
 }
 
 void Form1::SetBarHeight(double height)
@@ -345,7 +378,8 @@ void Form1::Timer3_Timer()
 {
     Platform& platform = m_app.platform;
     platform.yield();
-    const QString title = platform.windowText(topLevelWindow(platform, platform.activeWindow()));
+    const auto parentOf = [&platform](WindowHandle w) { return platform.parentWindow(w); };
+    const QString title = platform.windowText(topLevelWindow(parentOf, platform.activeWindow()));
     platform.yield();
     Panel3D1->setCaption(titlePanelCaption(title));
     if (Timer3->Interval() != kTitleRefreshMs) {

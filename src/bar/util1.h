@@ -63,6 +63,13 @@ public:
     void Panel3D2_MouseDown(int button, int shift, double x, double y);
     int LastFreeResources() const { return m_gauge.LastFreeResources(); }
 
+    // Opens the address list modeless, centred.
+    void OpenAddressList();
+
+    // A maintenance button (3, 8 or 13): the due prompt for its job, modally, then the button
+    // hides.
+    void RunMaintenance(int index);
+
     // Docking and expanding.
     void DockAtBottom();
     void DockAtTop();
@@ -72,6 +79,8 @@ public:
     void SetBarHeight(double height);
     // Puts the bar back at the bottom edge for its current height, when docked there.
     void ReDock();
+    // The bar's screen changed size: the bar is placed for it again and docked at its edge.
+    void screenChanged();
 
     // The program buttons as the icon loader draws on them: Picture1 and Command3D1(21..41).
     forms::PictureBox& iconSurface() override;

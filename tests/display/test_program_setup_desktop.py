@@ -4,20 +4,27 @@ dialog, and by dropping a desktop entry on the button with the X drag-and-drop p
 way the button shows the program's icon at once and a click starts the program."""
 import os
 import subprocess
-import sys
-import unittest
 
-from desktop import Desktop
-from test_program_buttons_desktop import program_button
+import desktop
+from desktop import DesktopTest
 
-KESTREL = None
-XDND_DROP = os.environ.get("KESTREL_XDND_DROP")
+EXPAND_BUTTON = 315  # the expand button's left edge on the design bar, in twips
 
 
-class ProgramSetup(unittest.TestCase):
+def program_button(bar_geometry, collapsed_height, slot):
+    """The inside of program button slot on the expanded bar, a few pixels in from its edges."""
+    x, y, w, _ = bar_geometry
+    sx = w * desktop.BAR_WIDTH_CORRECTION / desktop.BAR_DESIGN_WIDTH
+    sy = collapsed_height / 280  # the bar is placed one caption high
+    index = slot + 20
+    left = round(525 * (index - 21) * sx)
+    width = round((555 if index in (21, 23) else 550) * sx)
+    return x + 1 + left + 4, y + 1 + round(260 * sy) + 4, width - 8, round(520 * sy) - 8
+
+
+class ProgramSetup(DesktopTest):
     def setUp(self):
-        self.desk = Desktop(1024, 768).__enter__()
-        self.addCleanup(self.desk.__exit__, None, None, None)
+        super().setUp()
         self.tmp = self.desk.tmp
         self.tools = os.path.join(self.tmp, "My Tools")
         os.makedirs(self.tools)
@@ -48,17 +55,13 @@ class ProgramSetup(unittest.TestCase):
         return sum(int(line.split(":")[0]) for line in out.splitlines()
                    if colour.lower() in line.lower())
 
-    def start(self, settings):
-        self.desk.write_settings(settings)
-        self.desk.kestrel(KESTREL)
-        self.bar = self.desk.bar()
-        self.x, self.y, self.w, self.h = self.desk.geometry(self.bar)
+    def start_with(self, settings):
+        _, self.bar = self.start_bar(settings)
+        self.h = self.desk.geometry(self.bar)[3]
 
     def expand(self):
-        self.desk.click(self.x + 1 + round(315 * self.w * 1.0085 / 11115) + 10,
-                        max(self.y, 0) + self.h // 2)
-        self.desk.wait(lambda: self.desk.geometry(self.bar)[3] > 2 * self.h, "the bar to expand",
-                       60)
+        self.click_bar(self.bar, EXPAND_BUTTON, inset=10)
+        self.desk.wait(lambda: self.desk.geometry(self.bar)[3] > 2 * self.h, "the bar to expand")
 
     def button(self, slot):
         return program_button(self.desk.geometry(self.bar), self.h, slot)
@@ -73,21 +76,26 @@ class ProgramSetup(unittest.TestCase):
                     return line.rstrip("\n").split("=", 1)[1]
         return None
 
+    def drop(self, window, x, y, uri):
+        """Drags the URI from outside onto the point of the window and drops it there."""
+        return subprocess.run([desktop.helper("xdnd_drop"), str(window), str(x), str(y), uri],
+                              env=self.desk.env, capture_output=True, text=True, timeout=120)
+
     def click_and_wait_for_run(self, slot, name):
         bx, by, bw, bh = self.button(slot)
         self.desk.click(bx + bw // 2, by + bh // 2)
         ran = os.path.join(self.tools, name + ".ran")
-        self.desk.wait(lambda: os.path.exists(ran), f"{name} to run", 60)
+        self.desk.wait(lambda: os.path.exists(ran), f"{name} to run")
         with open(ran) as f:
             return f.read().splitlines()
 
     def test_edit_item_chooses_another_program_in_the_lists(self):
         alpha = self.make_program("alpha", "#FF0000")
         beta = self.make_program("beta", "#0000FF")
-        self.start(f'[Program Icons]\nIcon_4="{alpha}"|1|ALPHA|\n')
+        self.start_with(f'[Program Icons]\nIcon_4="{alpha}"|1|ALPHA|\n')
         self.expand()
         self.desk.wait(lambda: self.colour_count(self.button(4), "#FF0000") > 200,
-                       "the first program's icon on the button", 60)
+                       "the first program's icon on the button")
 
         # Right-click the button; in the popup: Setup, Icons, then its second item.
         bx, by, bw, bh = self.button(4)
@@ -96,33 +104,29 @@ class ProgramSetup(unittest.TestCase):
         known = shown()
         self.desk.run(["xdotool", "mousemove", str(bx + bw // 2), str(by + bh // 2), "click",
                        "3"], check=True)
-        self.desk.wait(lambda: shown() - known, "the popup", 60)
+        self.desk.wait(lambda: shown() - known, "the popup")
         self.key("Down", "Down", "Right", "Down", "Return")
         dialog = self.desk.wait(lambda: next((w for w in self.desk.windows() if w not in before
-                                              and (self.desk.prop(w, "_NET_WM_NAME") or "")
-                                              .startswith('"Setup your Programs')), None),
-                                "the program setup dialog", 60)
+                                              and self.desk.name(w)[0] == "Setup your Programs"),
+                                             None), "the program setup dialog")
 
         # The dialog starts in the title box, filled in for the button; Tab twice reaches the
         # file list, where the next program is picked; back in the title box, Enter adds.
-        self.desk.wait(lambda: self.desk.active_window() == dialog, "the dialog to be active",
-                       60)
+        self.desk.wait(lambda: self.desk.active_window() == dialog, "the dialog to be active")
         self.key("Tab", "Tab", "Down", "shift+Tab", "shift+Tab")
         self.desk.run(["xdotool", "type", "--delay", "80", "beta tool"], check=True)
         self.key("Return")
-        self.desk.wait(lambda: not self.desk.is_viewable(dialog), "the dialog to close", 60)
-        self.desk.wait(lambda: self.desk.geometry(self.bar)[3] == self.h, "the bar to collapse",
-                       60)
+        self.desk.wait(lambda: not self.desk.is_viewable(dialog), "the dialog to close")
+        self.desk.wait(lambda: self.desk.geometry(self.bar)[3] == self.h, "the bar to collapse")
         self.assertEqual(self.settings_entry(4), f'"{beta}"|1|BETA TOOL|')
 
         self.expand()
         self.desk.wait(lambda: self.colour_count(self.button(4), "#0000FF") > 200,
-                       "the new program's icon on the button", 60)
+                       "the new program's icon on the button")
         self.assertEqual(self.colour_count(self.button(4), "#FF0000"), 0)
         self.assertEqual(self.click_and_wait_for_run(4, "beta"), [])
         self.assertFalse(os.path.exists(os.path.join(self.tools, "alpha.ran")))
 
-    @unittest.skipUnless(XDND_DROP, "needs the drag-and-drop helper")
     def test_a_desktop_entry_dropped_on_a_button_defines_it(self):
         gamma = self.make_program("gamma", "#00FF00")
         self.theme_icon("gamma-tool", "#00FF00")
@@ -134,17 +138,15 @@ class ProgramSetup(unittest.TestCase):
         with open(entry, "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=Gamma Tool\n"
                     f'Exec="{gamma}" --x "two words" %U\nIcon=gamma-tool\n')
-        self.start("")
+        self.start_with("")
         self.expand()
         bx, by, bw, bh = self.button(6)
-        result = subprocess.run([XDND_DROP, str(self.bar), str(bx + bw // 2), str(by + bh // 2),
-                                 "file://" + entry], env=self.desk.env, capture_output=True,
-                                text=True, timeout=90)
+        result = self.drop(self.bar, bx + bw // 2, by + bh // 2, "file://" + entry)
         self.assertEqual(result.stdout.strip(), "dropped", result.stderr)
-        self.desk.wait(lambda: self.settings_entry(6) is not None, "the entry to be written", 60)
+        self.desk.wait(lambda: self.settings_entry(6) is not None, "the entry to be written")
         self.assertEqual(self.settings_entry(6), f'"{gamma}" --x "two words"|1|GAMMA TOOL|')
         self.desk.wait(lambda: self.colour_count(self.button(6), "#00FF00") > 200,
-                       "the entry's icon on the button", 60)
+                       "the entry's icon on the button")
         self.assertGreater(self.desk.geometry(self.bar)[3], 2 * self.h, "the bar stays expanded")
         self.assertEqual(self.click_and_wait_for_run(6, "gamma"), ["--x", "two words"])
 
@@ -153,13 +155,10 @@ class ProgramSetup(unittest.TestCase):
         with open(notes, "w") as f:
             f.write("text\n")
         bx, by, bw, bh = self.button(7)
-        result = subprocess.run([XDND_DROP, str(self.bar), str(bx + bw // 2), str(by + bh // 2),
-                                 "file://" + notes], env=self.desk.env, capture_output=True,
-                                text=True, timeout=90)
+        result = self.drop(self.bar, bx + bw // 2, by + bh // 2, "file://" + notes)
         self.assertEqual(result.stdout.strip(), "refused")
         self.assertIsNone(self.settings_entry(7))
 
 
 if __name__ == "__main__":
-    KESTREL = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    desktop.main()

@@ -175,7 +175,7 @@ TEST_F(ControlsTest, AListReportsThePickedItemAndKeepsItThroughChanges)
     EXPECT_EQ(list->ListIndex(), -1) << "getting the focus picks nothing";
     EXPECT_EQ(clicks, 0);
 
-    const QRect second = list->visualItemRect(list->item(1));
+    const QRect second = list->itemRect(1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(list->ListIndex(), 1);
     EXPECT_EQ(list->Text(), "two");
@@ -369,6 +369,18 @@ TEST_F(ControlsTest, ShapesLinesAndBorderedLabelsDrawWhatTheyAreSetTo)
     EXPECT_EQ(shot.pixelColor(50, 103), QColor(192, 192, 192));
     EXPECT_EQ(shot.pixelColor(10, 150), QColor(Qt::black)) << "the label's single border";
     EXPECT_EQ(shot.pixelColor(30, 160), QColor(Qt::white));
+}
+
+TEST_F(ControlsTest, ALabelShowsMarkupInItsCaptionAsText)
+{
+    auto* form = new ToolkitTestForm(platform);
+    auto* label = form->add<Label>("Label1", -1, {0, 0, 3000, 300});
+    label->setCaption(QStringLiteral("<b>Bob</b> & <i>Ann</i>"));
+    form->show();
+    // Rich text would draw the words without their tags, in a narrower run.
+    const int plain = label->fontMetrics().horizontalAdvance(label->Caption());
+    EXPECT_GE(label->sizeHint().width(), plain);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
 TEST_F(ControlsTest, ContainersHoldControlsInsideTheirBorder)

@@ -71,6 +71,19 @@ void FakePlatform::setDock(QWidget* window, DockEdge edge)
     docks.push_back({window, edge});
 }
 
+void FakePlatform::watchScreen(QWidget* window, std::function<void()> changed)
+{
+    screenWatcher = window;
+    screenChanged = std::move(changed);
+}
+
+void FakePlatform::changeScreen(const QSize& size)
+{
+    screen = size;
+    if (screenWatcher && screenChanged)
+        screenChanged();
+}
+
 MessageResult FakePlatform::messageBox(QWidget*, const QString& text, const QString& title,
                                        MessageIcon icon, MessageButtons buttons)
 {

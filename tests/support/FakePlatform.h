@@ -2,16 +2,16 @@
 
 #include "platform/Platform.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <deque>
 #include <functional>
 #include <map>
 #include <vector>
-
-class QWidget;
 
 namespace kestrel::test {
 
@@ -37,6 +37,9 @@ public:
     double twipsPerPixelX() const override { return twipsPerPixel; }
     double twipsPerPixelY() const override { return twipsPerPixel; }
     QSize screenSize() const override { return screen; }
+    void watchScreen(QWidget* window, std::function<void()> changed) override;
+    // The screen takes a new size, and the watcher hears of it.
+    void changeScreen(const QSize& size);
 
     void makeTopmost(QWidget* window) override;
     void setDock(QWidget* window, DockEdge edge) override;
@@ -103,6 +106,8 @@ public:
     int captionButton = 18;
     double twipsPerPixel = 15;
     QSize screen{640, 480};
+    QPointer<QWidget> screenWatcher;
+    std::function<void()> screenChanged;
 
     std::vector<Message> messages;
     // Answers for the next message boxes; Ok (or the first button) when empty.

@@ -33,6 +33,9 @@ QFont makeFont(const QString& face, double pointSize, bool bold)
 Label::Label(QWidget* parent) : QLabel(parent), Control(Kind::Label)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Captions are shown as they stand: a name such as "<b>Bob</b>" read from a file is text,
+    // not markup.
+    setTextFormat(Qt::PlainText);
 }
 
 void Label::setCaption(const QString& caption)

@@ -3,7 +3,7 @@
 #include "platform/forms/Control.h"
 
 #include <QComboBox>
-#include <QListWidget>
+#include <QListView>
 #include <functional>
 
 namespace kestrel::forms {
@@ -12,13 +12,21 @@ namespace kestrel::forms {
 // comparing without regard to letter case, so that equal items keep the order they came in.
 int sortedPosition(int count, const std::function<QString(int)>& itemAt, const QString& item);
 
+// The order of a sorted list: a before b without regard to letter case, as QString::compare
+// with Qt::CaseInsensitive orders them, but fast enough to sort tens of thousands of items.
+bool sortsBefore(const QString& a, const QString& b);
+
+class ListBoxModel;
+
 // A list box: one column of texts, plain or sorted (without regard to case), of which the user
-// picks one. Items are counted from 0; ListIndex is the picked one, -1 for none.
-class ListBox : public QListWidget, public Control
+// picks one. Items are counted from 0; ListIndex is the picked one, -1 for none. Its items are
+// plain texts with a number each, so that a list of tens of thousands stays small and quick.
+class ListBox : public QListView, public Control
 {
     Q_OBJECT
 public:
     explicit ListBox(QWidget* parent);
+    ~ListBox() override;
     QWidget* widget() override { return this; }
     QObject* object() override { return this; }
     // Visible and Enabled are the control's; the widget follows.
@@ -30,11 +38,13 @@ public:
     void setSorted(bool on);
     // Adds an item at the end, at its sorted place, or at index (0 to ListCount) when given.
     void AddItem(const QString& item, int index = -1);
+    // Adds many items at once, each where AddItem would put it, in the order given.
+    void AddItems(const QStringList& items);
     // Removes the item at index; no item there is no change. The removed item if picked
     // leaves the list with none picked.
     void RemoveItem(int index);
     void Clear();
-    int ListCount() const { return count(); }
+    int ListCount() const;
     // The item at index; empty when there is none.
     QString List(int index) const;
     void setList(int index, const QString& text);
@@ -51,13 +61,17 @@ public:
     void setItemData(int index, int value);
     void setBackColor(const QColor& color);
     void setForeColor(const QColor& color);
+    // Where the item at index is drawn, in the viewport's pixels.
+    QRect itemRect(int index) const;
 
 protected:
     bool clicksOnRelease() const override { return false; }
 
 private:
     void selectionMoved();
+    ListBoxModel* m_model;
     bool m_sorted = false;
+    bool m_changing = false;
     int m_newIndex = -1;
     int m_picked = -1;
 };

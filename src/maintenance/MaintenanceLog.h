@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+namespace kestrel {
+
+// The log of a maintenance job: a file in the program directory holding one 10-byte record
+// for every day the job was run or skipped, appended in order, no header, no separators.
+// Record k (counted from 1) starts at byte (k - 1) * 10.
+inline constexpr int kLogRecordBytes = 10;
+
+// The three logs as new ones are spelt: the disk scan, backup set A, backup set H.
+inline const QString kScanLogName = QStringLiteral("scan.inf");
+inline const QString kBackupALogName = QStringLiteral("Backaup.inf");
+inline const QString kBackupHLogName = QStringLiteral("backup.inf");
+
+// The path of the log called name in directory. Names match without regard to letter case,
+// so an existing "Scan.inf" is the log "scan.inf"; when several entries match, the one spelt
+// as a new log would be wins, then the one spelt as asked, then the first in sorted order.
+// When none exists, the path of a new log: one of the three logs gets its own spelling
+// ("Backup.inf" gives "backup.inf"), any other name stays as given.
+QString logFilePath(const QString& directory, const QString& name);
+
+// Records are counted two ways: the due prompt and the log viewer drop a partial record at
+// the end; the due check rounds the length to the nearest whole record (halves round up),
+// so 15 bytes count 2 records for it and 1 for the prompt.
+inline qint64 promptRecordCount(qint64 bytes)
+{
+    return bytes / kLogRecordBytes;
+}
+inline qint64 dueCheckRecordCount(qint64 bytes)
+{
+    return (bytes + kLogRecordBytes / 2) / kLogRecordBytes;
+}
+
+// The record of a day: its ISO date "yyyy-MM-dd", exactly 10 bytes whatever the user's
+// locale.
+QByteArray logRecordOf(const QDate& day);
+
+// The day a record holds, or nothing when its text is not a date. Blanks and NUL bytes
+// around the text are ignored. Read are the ISO dates this program writes and the US short
+// dates of older logs: M/d/yy or M/d/yyyy, leading zeros allowed. A two-digit year is taken
+// in the century that puts it nearest to today's year (from 50 years back to 49 ahead), so a
+// record never lies a century away.
+std::optional<QDate> logDateOf(const QByteArray& record, const QDate& today);
+
+// The full year of a two-digit year, by the rule above.
+int yearOfTwoDigits(int twoDigits, int todayYear);
+
+// The log viewer's line for a record: the full month name, " : " and the day in two digits
+// ("December : 07"), names in the locale given. A record that holds no date says so:
+// "Not a date: " and its text.
+QString logViewerLine(const QByteArray& record, const QDate& today,
+                      const QLocale& locale = QLocale());
+
+// An open log. Opening creates a missing log empty. Anything that is not a plain file (a
+// folder, a FIFO, a device, a link to one or a dangling link) is refused without being
+// opened, so no read can block or run without end; a log that can be read but not written
+// opens for reading only. Reads and writes touch one record at a time.
+class MaintenanceLog
+{
+public:
+    MaintenanceLog() = default;
+    MaintenanceLog(const MaintenanceLog&) = delete;
+    MaintenanceLog& operator=(const MaintenanceLog&) = delete;
+
+    // Opens the log called name (see logFilePath) in directory. On failure errorString()
+    // says why.
+    bool open(const QString& directory, const QString& name);
+    void close();
+
+    bool isOpen() const { return m_file.isOpen(); }
+    bool isWritable() const { return m_file.isOpen() && m_file.isWritable(); }
+    // The file the log is, or would have been, opened as.
+    QString filePath() const { return m_path; }
+    // Why the last open or write failed.
+    QString errorString() const { return m_error; }
+
+    qint64 size() const;
+    // The bytes of record number: 10, fewer for a partial record at the end, none beyond.
+    QByteArray record(qint64 number);
+    // Writes record number (padded with blanks or cut to 10 bytes) and hands it to the
+    // system. A write that fails leaves the file as long as it was before.
+    bool writeRecord(qint64 number, const QByteArray& bytes);
+    // Cuts the log back to size bytes, e.g. to take back a record just written.
+    bool truncate(qint64 size);
+
+private:
+    QString m_path;
+    QString m_error;
+    mutable QFile m_file;
+};
+
+} // namespace kestrel

@@ -1,0 +1,311 @@
+#include "maintenance/form2.h"
+
+#include "foundation/App.h"
+#include "foundation/LaunchTexts.h"
+#include "foundation/Placement.h"
+#include "maintenance/DueTexts.h"
+#include "maintenance/ToolStart.h"
+#include "maintenance/form5.h"
+#include "maintenance/form9.h"
+#include "platform/Platform.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/Shapes.h"
+#include "platform/forms/ThreeD.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QPointer>
+
+namespace kestrel {
+
+using namespace forms;
+
+namespace {
+
+// Room kept around the controls when the window grows to hold them inside its frame.
+constexpr double kMargin = 105;
+
+void unloadSetupDialog(App& app)
+{
+    // The setup dialog lies above this folder: it is reached by name only.
+    if (Form* setup = app.forms.find(QStringLiteral("Form3")))
+        setup->unload();
+}
+
+} // namespace
+
+Form2::Form2(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_app(app)
+{
+    setWindowStyle(BorderStyle::FixedDialog, true, false, false, false);
+    setCaption(QStringLiteral("Scan.Now"));
+    setBackColor(rgb(192, 192, 192));
+    setTag(QStringLiteral("scan or bak form,"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/maintenance.xpm")));
+    Move(3240, 2430, 4680, 2820);
+    createControls();
+}
+
+Form2::~Form2()
+{
+    m_log.close();
+}
+
+void Form2::createControls()
+{
+    Label1 = add<Label>(QStringLiteral("Label1"), -1, {450, 180, 2805, 690});
+    Label1->setFont(makeFont(QStringLiteral("MS Sans Serif"), 30, true));
+    Label1->setTransparent(true);
+    Label1->setAutoSize(true);
+    Label1->setCaption(QStringLiteral("Scandrive"));
+
+    Shape2 = add<Shape>(QStringLiteral("Shape2"), -1, {360, 780, 3075, 80});
+
+    Label2 = add<Label>(QStringLiteral("Label2"), -1, {180, 1050, 3720, 1065});
+    Label2->setFont(makeFont(QStringLiteral("MS Sans Serif"), 12, true));
+    Label2->setWordWrap(true);
+    Label2->setTransparent(true);
+    // The message holds the backup set's name: text such as "<b>" is shown as it stands.
+    Label2->setTextFormat(Qt::PlainText);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Shape1 = add<Shape>(QStringLiteral("Shape1"), -1, {3990, 315, 630, 1935});
+
+    Picture1 = add<PictureBox>(QStringLiteral("Picture1"), -1, {4050, 630, 510, 510});
+    Picture1->setPicture(QImage(QStringLiteral(":/icons/alarm.xpm")));
+    Picture1->setTag(QStringLiteral("set time interval"));
+    Picture1->setDescription(QStringLiteral("Set the interval"));
+    Picture1->onClick = [this] { Picture1_Click(); };
+    Picture1->onMouseMove = [this](int b, int s, double x, double y) {
+        Picture1_MouseMove(b, s, x, y);
+    };
+
+    Picture3 = add<PictureBox>(QStringLiteral("Picture3"), -1, {4050, 1470, 510, 510});
+    Picture3->setPicture(QImage(QStringLiteral(":/icons/log.xpm")));
+    Picture3->setTag(QStringLiteral("log of scans or baks"));
+    Picture3->setDescription(QStringLiteral("Show the log"));
+    Picture3->onClick = [this] { Picture3_Click(); };
+    Picture3->onMouseMove = [this](int b, int s, double x, double y) {
+        Picture3_MouseMove(b, s, x, y);
+    };
+
+    const struct
+    {
+        QRectF rect;
+        const char* caption;
+        const char* tag;
+        int tabIndex;
+    } buttons[] = {
+        {{315, 2205, 960, 435}, "UPDATE", "do the action and log", 4},
+        {{1470, 2205, 1380, 435}, "Skip this Time", "log and skip the action", 5},
+        {{2940, 2205, 750, 435}, "Cancel", "cancel", 6},
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto* b = add<Command3D>(QStringLiteral("Command3D1"), i, buttons[i].rect);
+        b->setCaption(QString::fromLatin1(buttons[i].caption));
+        b->setTag(QString::fromLatin1(buttons[i].tag));
+        b->setFont(makeFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+        if (i == 0)
+            b->setForeColor(rgb(255, 0, 0));
+        b->onClick = [this, i] { Command3D1_Click(i); };
+        b->onMouseMove = [this, i](int button, int shift, double x, double y) {
+            Command3D1_MouseMove(i, button, shift, x, y);
+        };
+        Command3D1.add(i, b);
+    }
+    for (int i = 0; i < 3; ++i)
+        Command3D1(i)->setTabIndex(buttons[i].tabIndex);
+    // Esc leaves the prompt as Cancel does.
+    setCancelButton(Command3D1(2));
+}
+
+void Form2::Form_Load()
+{
+    // Inside its frame and caption bar the design size leaves the buttons half hidden and the
+    // frame around the pictures cut: the window grows until its client area holds them.
+    const double height = Command3D1(0)->Top() + Command3D1(0)->Height() + kMargin;
+    if (ScaleHeight() < height)
+        setHeight(Height() + height - ScaleHeight());
+    const double width = Shape1->Left() + Shape1->Width() + kMargin / 2;
+    if (ScaleWidth() < width)
+        setWidth(Width() + width - ScaleWidth());
+
+    Shared& shared = m_app.shared;
+    m_job = jobForRunMode(shared.RunMode);
+    shared.LogCount = 0;
+    if (!m_job)
+        return;
+    const MaintenanceJob job = *m_job;
+    if (m_log.open(m_app.platform.programDirectory(), jobInfo(job).logName))
+        shared.LogCount = promptRecordCount(m_log.size());
+
+    setCaption(duePromptCaption(job));
+    Label1->setCaption(duePromptTitle(job));
+    const QString name = dueJobName(shared, job);
+    shared.EditInterval = jobInterval(shared, job);
+    if (m_log.isOpen()) {
+        Label2->setCaption(dueMessage(name, jobDue(shared, job)));
+    } else {
+        // Not the prompt's own words, so in a smaller face to fit the file and the reason.
+        Label2->setFont(makeFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+        Label2->setCaption(
+            unreadableLogMessage(QFileInfo(m_log.filePath()).fileName(), m_log.errorString()));
+    }
+}
+
+void Form2::Form_Unload(int&)
+{
+    m_log.close();
+}
+
+void Form2::failed(const QString& text)
+{
+    m_app.platform.messageBox(this, text, kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
+}
+
+bool Form2::saveInterval()
+{
+    Shared& shared = m_app.shared;
+    const MaintenanceJob job = *m_job;
+    if (!m_app.settings.WriteSetting(QStringLiteral("Startup"), jobInfo(job).intervalKey,
+                                     QString::number(shared.EditInterval)))
+        return false; // the settings store has told the user which file and why
+    jobInterval(shared, job) = shared.EditInterval;
+    return true;
+}
+
+bool Form2::appendRecord()
+{
+    Shared& shared = m_app.shared;
+    // A log that could not be opened when the prompt loaded is tried again.
+    if (!m_log.isOpen() && m_log.open(m_app.platform.programDirectory(), jobInfo(*m_job).logName))
+        shared.LogCount = promptRecordCount(m_log.size());
+    const QString file = QDir::toNativeSeparators(m_log.filePath());
+    if (m_log.writeRecord(shared.LogCount + 1, shared.LogRecord.LogDate.toLatin1())) {
+        ++shared.LogCount;
+        return true;
+    }
+    failed(QStringLiteral("The date could not be logged.\n\nThe log %1 cannot be written: %2")
+               .arg(file, m_log.errorString()));
+    return false;
+}
+
+void Form2::Command3D1_Click(int index)
+{
+    // A click that arrives while the pending events of an earlier one run is dropped, so a
+    // double click logs and runs once.
+    if (m_busy || isUnloaded())
+        return;
+    if (index == 2 || !m_job) {
+        unload();
+        return;
+    }
+    m_busy = true;
+    QPointer<Form2> self(this);
+    auto done = [&self] {
+        if (self)
+            self->m_busy = false;
+    };
+    Shared& shared = m_app.shared;
+    Platform& platform = m_app.platform;
+    const MaintenanceJob job = *m_job;
+    shared.LogRecord.LogDate = QString::fromLatin1(logRecordOf(platform.now().date()));
+    if (!saveInterval())
+        return done();
+
+    QString tool;
+    ToolCommand command;
+    if (index == 0) {
+        if (job == MaintenanceJob::Scan &&
+            platform.messageBox(this, kScanConfirmText, kScanConfirmTitle, MessageIcon::Stop,
+                                MessageButtons::OkCancel) != MessageResult::Ok)
+            return done();
+        // Checked before anything is logged, so that a missing tool is not recorded as run.
+        command = toolCommand(job, jobBackupSet(shared, job));
+        tool = findTool(platform, command.program);
+        if (tool.isEmpty()) {
+            platform.beep();
+            platform.messageBox(this, kLaunchFailedText, kLaunchFailedTitle, MessageIcon::None,
+                                MessageButtons::Ok);
+            return done();
+        }
+        if (job == MaintenanceJob::BackupA)
+            unloadSetupDialog(m_app);
+    }
+
+    if (!self || !appendRecord())
+        return done();
+    platform.yield();
+    if (!self)
+        return;
+
+    if (index == 0) {
+        QString error;
+        if (!platform.startProgram(tool, command.arguments, platform.programDirectory(), &error)) {
+            // The tool did not run after all: the record just written is taken back.
+            const qint64 before = (shared.LogCount - 1) * kLogRecordBytes;
+            if (m_log.truncate(before))
+                --shared.LogCount;
+            platform.beep();
+            platform.messageBox(this, kLaunchFailedText, kLaunchFailedTitle, MessageIcon::None,
+                                MessageButtons::Ok);
+            return done();
+        }
+    }
+    done();
+    unload();
+    unloadSetupDialog(m_app);
+}
+
+void Form2::Picture1_Click()
+{
+    auto* dialog = m_app.forms.load<Form5>(m_app);
+    if (dialog->isUnloaded())
+        return;
+    PlaceForm(m_app, *dialog);
+    dialog->showModal();
+}
+
+void Form2::Picture3_Click()
+{
+    auto* viewer = m_app.forms.load<Form8>(m_app);
+    if (viewer->isUnloaded())
+        return;
+    PlaceForm(m_app, *viewer);
+    viewer->showModal();
+}
+
+void Form2::Form_MouseMove(int, int, double, double)
+{
+    setCaption(duehelp::Form);
+}
+
+void Form2::Command3D1_MouseMove(int index, int, int, double, double)
+{
+    static const QString* const texts[] = {&duehelp::Update, &duehelp::Skip, &duehelp::Cancel};
+    setCaption(*texts[index]);
+}
+
+void Form2::Picture1_MouseMove(int, int, double, double)
+{
+    setCaption(duehelp::Picture1);
+}
+
+void Form2::Picture3_MouseMove(int, int, double, double)
+{
+    setCaption(duehelp::Picture3);
+}
+
+void RunDuePrompt(App& app, const QString& runMode)
+{
+    // One prompt at a time: it is modal, so a second opener can only be a stray event.
+    if (app.forms.exists(QString::fromLatin1(Form2::kFormName)) || !jobForRunMode(runMode))
+        return;
+    app.shared.RunMode = runMode;
+    auto* prompt = app.forms.load<Form2>(app);
+    if (prompt->isUnloaded())
+        return;
+    PlaceForm(app, *prompt);
+    prompt->showModal();
+}
+
+} // namespace kestrel

@@ -1,0 +1,76 @@
+#include "maintenance/form9.h"
+
+#include "foundation/App.h"
+#include "maintenance/DueTexts.h"
+#include "maintenance/MaintenanceLog.h"
+#include "maintenance/form2.h"
+#include "platform/Platform.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/Lists.h"
+
+namespace kestrel {
+
+using namespace forms;
+
+namespace {
+
+// Room kept below the button when the window grows to hold it under its caption bar.
+constexpr double kButtonMargin = 60;
+
+} // namespace
+
+Form8::Form8(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_app(app)
+{
+    setWindowStyle(BorderStyle::Sizable, true, false, false, false);
+    setCaption(QStringLiteral("Log"));
+    setBackColor(rgb(192, 192, 192));
+    setTag(QStringLiteral("log form"));
+    Move(4380, 2160, 2400, 4620);
+
+    List1 = add<ListBox>(QStringLiteral("List1"), -1, {60, 60, 2295, 4125});
+    List1->setTag(QStringLiteral("log list"));
+    List1->setDescription(QStringLiteral("Log records"));
+
+    Command1 = add<CommandButton>(QStringLiteral("Command1"), -1, {630, 4260, 975, 285});
+    Command1->setCaption(QStringLiteral("Cancel"));
+    Command1->setTag(QStringLiteral("cancel butoon"));
+    Command1->onClick = [this] { Command1_Click(); };
+
+    setCancelButton(Command1);
+    List1->setTabIndex(0);
+    Command1->setTabIndex(1);
+}
+
+void Form8::Form_Load()
+{
+    const double needed = Command1->Top() + Command1->Height() + kButtonMargin;
+    if (ScaleHeight() < needed)
+        setHeight(Height() + needed - ScaleHeight());
+
+    auto* prompt = qobject_cast<Form2*>(m_app.forms.find(QString::fromLatin1(Form2::kFormName)));
+    if (!prompt || !prompt->log().isOpen()) {
+        List1->AddItem(QStringLiteral("The log cannot be read."));
+        return;
+    }
+    MaintenanceLog& log = prompt->log();
+    const qint64 count = m_app.shared.LogCount;
+    if (count <= 0) {
+        List1->AddItem(kNoPreviousRecords);
+        return;
+    }
+    const QDate today = m_app.platform.now().date();
+    qint64 first = 1;
+    if (count > kMaxLines) {
+        first = count - kMaxLines + 1;
+        List1->AddItem(QStringLiteral("(%1 older records)").arg(first - 1));
+    }
+    for (qint64 i = first; i <= count; ++i)
+        List1->AddItem(logViewerLine(log.record(i), today));
+}
+
+void Form8::Command1_Click()
+{
+    unload();
+}
+
+} // namespace kestrel

@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""The address book on a real desktop: the bar's address-book button opens the list, "Add New"
+opens the edit window, an entry typed there and saved with "Yellow Pages" shows in the list,
+which has switched to the Yellow Pages, and the book file holds one record of 190 bytes. The
+windows are found as a screen reader finds them, over the accessibility bus, and used with
+the mouse and the keyboard."""
+import os
+import subprocess
+import sys
+import unittest
+
+try:
+    import dbus
+except ImportError:
+    # Debian's own Python has python3-dbus.
+    os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+
+import desktop
+from desktop import DesktopTest
+
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+COMPONENT = "org.a11y.atspi.Component"
+PROPERTIES = "org.freedesktop.DBus.Properties"
+
+
+class Accessibility:
+    """The accessibility bus of a session bus, and the accessible objects of one program."""
+
+    def __init__(self, session_address):
+        session = dbus.bus.BusConnection(session_address)
+        address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(
+            dbus_interface="org.a11y.Bus")
+        self.bus = dbus.bus.BusConnection(address)
+        self.bus.activate_name_owner("org.a11y.atspi.Registry")
+
+    def children(self, node):
+        return [tuple(c) for c in self.bus.get_object(*node).GetChildren(
+            dbus_interface=ACCESSIBLE)]
+
+    def name(self, node):
+        return str(self.bus.get_object(*node).Get(ACCESSIBLE, "Name", dbus_interface=PROPERTIES))
+
+    def role(self, node):
+        return str(self.bus.get_object(*node).GetRoleName(dbus_interface=ACCESSIBLE))
+
+    def extents(self, node):
+        """Position and size on the screen."""
+        x, y, w, h = self.bus.get_object(*node).GetExtents(dbus.UInt32(0),
+                                                           dbus_interface=COMPONENT)
+        return int(x), int(y), int(w), int(h)
+
+    def application(self, name):
+        root = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
+        return next((app for app in self.children(root) if self.name(app) == name), None)
+
+    def find(self, node, role, name=None):
+        """The first object below node with the role (and the name, when given)."""
+        for child in self.children(node):
+            try:
+                if self.role(child) == role and (name is None or self.name(child) == name):
+                    return child
+                found = self.find(child, role, name)
+            except dbus.DBusException:
+                continue
+            if found:
+                return found
+        return None
+
+    def find_all(self, node, role):
+        """Every object below node with the role."""
+        found = []
+        for child in self.children(node):
+            try:
+                if self.role(child) == role:
+                    found.append(child)
+                found += self.find_all(child, role)
+            except dbus.DBusException:
+                continue
+        return found
+
+    def window(self, app, title):
+        return next((w for w in self.children(app) if self.name(w) == title), None)
+
+
+class AddressBookOnTheDesktop(DesktopTest):
+    def setUp(self):
+        super().setUp()
+        self.desk.env["LANG"] = "C.UTF-8"
+        self.a11y = Accessibility(self.desk.env["DBUS_SESSION_BUS_ADDRESS"])
+        self.kestrel, self.bar = self.start_bar(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.app = self.desk.wait(lambda: self.a11y.application("kestrel"), "the bar on the bus")
+        self.books = os.path.join(self.desk.env["XDG_DATA_HOME"], "kestrel")
+
+    def click_on(self, node):
+        x, y, w, h = self.a11y.extents(node)
+        self.desk.click(x + w // 2, y + h // 2)
+
+    def open_window(self, title):
+        window = self.desk.wait(lambda: self.a11y.window(self.app, title), f"the window {title}")
+        self.desk.wait(lambda: self.desk.search("--onlyvisible", "--name", title),
+                       f"{title} to be mapped")
+        return window
+
+    def type_keys(self, *keys):
+        for key in keys:
+            if key.startswith("<") and key.endswith(">"):
+                self.desk.run(["xdotool", "key", "--clearmodifiers", key[1:-1]], check=True)
+            else:
+                self.desk.run(["xdotool", "type", "--delay", "20", key], check=True)
+
+    def test_an_entry_typed_in_and_saved_into_the_yellow_pages(self):
+        x, y, w, h = self.desk.geometry(self.bar)
+        sx = w * 1.0085 / 11115
+        # The address-book button: 6930 to 7470 design twips from the bar's left.
+        self.desk.click(x + 1 + round(7200 * sx), max(y, 0) + h // 2)
+        listing = self.open_window("ZuvuRida..")
+        self.desk.wait(lambda: self.a11y.find(listing, "push button", "Yellow Pages"),
+                       "the book switch showing the White Pages")
+        self.assertIsNotNone(self.a11y.find(listing, "list item", " No Records "))
+
+        self.click_on(self.a11y.find(listing, "push button", "Add New"))
+        edit = self.open_window("Insert/Edit Addresses")
+        first = self.a11y.find(edit, "text")
+        self.click_on(first)
+        # Enter walks from box to box; State and Zip come out in capitals.
+        self.type_keys("Ada", "<Return>", "Lovelace", "<Return>", "12 Analytical Way",
+                       "<Return>", "London", "<Return>", "uk", "<Return>", "w1a 1aa", "<Return>",
+                       "020-7946-0001")
+        self.click_on(self.a11y.find(edit, "push button", "Yellow Pages"))
+
+        book = os.path.join(self.books, "address.yel")
+        self.desk.wait(lambda: os.path.exists(book) and os.path.getsize(book) == 190,
+                       "one record in the Yellow Pages")
+        with open(book, "rb") as f:
+            record = f.read()
+        self.assertEqual(record[0:15], b"Ada".ljust(15))
+        self.assertEqual(record[15:35], b"Lovelace".ljust(20))
+        self.assertEqual(record[35:70], b"12 Analytical Way".ljust(35))
+        self.assertEqual(record[70:100], b"London".ljust(30))
+        self.assertEqual(record[100:102], b"UK")
+        self.assertEqual(record[102:110], b"W1A 1AA".ljust(8))
+        self.assertEqual(record[110:130], b"020-7946-0001".ljust(20))
+        self.assertEqual(record[130:190], b" " * 60)
+        self.assertFalse(os.path.exists(os.path.join(self.books, "address.whi")))
+
+        self.desk.wait(lambda: not self.desk.search("--onlyvisible", "--name", "Insert/Edit"),
+                       "the edit window to close")
+        # The list shows the Yellow Pages now, with the new entry picked.
+        self.desk.wait(lambda: self.a11y.find(listing, "push button", "White Pages"),
+                       "the list to switch to the Yellow Pages")
+        entry = self.desk.wait(
+            lambda: next((item for item in self.a11y.find_all(listing, "list item")
+                          if self.a11y.name(item).startswith("Ada")), None),
+            "the entry in the list")
+        self.assertIn("Lovelace", self.a11y.name(entry))
+        self.assertTrue(self.a11y.name(entry).endswith("|1"))
+        self.desk.wait(lambda: self.a11y.find(listing, "label", "020-7946-0001"),
+                       "the home number on the panel")
+
+
+if __name__ == "__main__":
+    desktop.main()
