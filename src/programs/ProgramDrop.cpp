@@ -6,6 +6,7 @@
 #include "programs/DroppedProgram.h"
 #include "programs/EntryWriter.h"
 
+#include <QSysInfo>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,7 +68,10 @@ std::optional<QByteArray> readSmallFile(const QString& path)
 
 QString localPath(const QUrl& url)
 {
-    if (!url.isLocalFile() || !url.host().isEmpty())
+    // Some file managers name this machine as the host.
+    const QString host = url.host();
+    if (!url.isLocalFile() ||
+        !(host.isEmpty() || host == u"localhost" || host == QSysInfo::machineHostName()))
         return QString();
     // The path's bytes as the file manager wrote them, percent-encoded.
     return decodeRawBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));

@@ -170,10 +170,14 @@ TEST_F(ProgramDropTest, OnlyAProgramOrADesktopEntryIsTaken)
     EXPECT_FALSE(drop(1, {QUrl::fromLocalFile(fifo)}));
     EXPECT_FALSE(drop(1, {QUrl::fromLocalFile(link)}));
     EXPECT_FALSE(drop(1, {QUrl("https://example.org/tool")}));
+    EXPECT_FALSE(drop(1, {QUrl("file://elsewhere.example.org" + program)})) << "another machine";
     EXPECT_FALSE(drop(1, {QUrl::fromLocalFile(program)}, Qt::MoveAction))
         << "a drag that would move the file away";
     EXPECT_EQ(entry(1), QString());
     EXPECT_TRUE(platform.messages.empty());
+
+    ASSERT_TRUE(drop(2, {QUrl("file://localhost" + program)})) << "this machine by its name";
+    EXPECT_EQ(entry(2), program + "|0|TOOL|");
 
     // Of several files the first that can define a button.
     ASSERT_TRUE(drop(1, {QUrl::fromLocalFile(text), QUrl::fromLocalFile(program)}));
