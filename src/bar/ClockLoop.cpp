@@ -62,6 +62,11 @@ void StartClockLoop(App& app)
 void AdvanceClockMode(App& app, Form1& bar)
 {
     app.shared.TimeDisplay = nextClockMode(app.shared.TimeDisplay);
+    ShowClockNow(bar);
+}
+
+void ShowClockNow(Form1& bar)
+{
     if (auto* loop = bar.findChild<ClockLoop*>(QString(), Qt::FindDirectChildrenOnly))
         loop->pass();
 }

@@ -40,4 +40,7 @@ void StartClockLoop(App& app);
 // A click on the clock: the next mode, shown at once.
 void AdvanceClockMode(App& app, Form1& bar);
 
+// A pass of the bar's clock now, once it runs: after the clock mode or the alarm time changed.
+void ShowClockNow(Form1& bar);
+
 } // namespace kestrel

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/forms/Menus.h"
 #include "programs/getexe.h"
+#include "setup/form3.h"
 
 namespace kestrel {
 
@@ -44,7 +45,8 @@ menufrm::menufrm(App& app) : Form(app.platform, QString::fromLatin1(kFormName)),
 
 void menufrm::mnu_Setup_Click()
 {
-    // Opened with the setup dialog.
+    // Unlike the bar's "?" button, the menu leaves the dialog where it was designed to be.
+    ShowSetupDialog(m_app, SetupDialogPlace::DesignPlace);
 }
 
 void menufrm::openProgramSetup(bool forEditing)

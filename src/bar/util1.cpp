@@ -1,6 +1,7 @@
 #include "bar/util1.h"
 
 #include "addressbook/addr1.h"
+#include "addressbook/addr3.h"
 #include "bar/Clock.h"
 #include "bar/ClockLoop.h"
 #include "bar/HelpTexts.h"
@@ -240,6 +241,9 @@ void Form1::Command3D1_Click(int index)
     case 14:
         LaunchAccessory(m_app, *this, index);
         break;
+    case 9:
+        ShowSetupDialog(m_app);
+        break;
     case 10:
         ExpandOrCollapse();
         break;
@@ -270,6 +274,7 @@ void Form1::Command3D1_Click(int index)
 void Form1::OpenAddressList()
 {
     auto* list = m_app.forms.load<addr1>(m_app);
+    list->onDial = [&app = m_app](const QString& number) { DialNumber(app, number); };
     PlaceForm(m_app, *list);
     list->showModeless();
 }
@@ -363,6 +368,11 @@ void Form1::QuitProgram()
 {
     unload();
     m_app.platform.endProgram(0);
+}
+
+void Form1::SetupSettingsChanged()
+{
+    ShowClockNow(*this);
 }
 
 void Form1::Timer2_Timer()

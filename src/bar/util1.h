@@ -5,6 +5,7 @@
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
 #include "programs/ProgramIcons.h"
+#include "setup/form3.h"
 
 #include <optional>
 
@@ -24,7 +25,7 @@ class Timer;
 // The bar: a strip one caption high across the top or bottom edge of the screen, above all
 // other windows, with a first row of accessory and function buttons and a second row of 21
 // program buttons that shows while the bar is expanded.
-class Form1 : public forms::Form, public ProgramButtons
+class Form1 : public forms::Form, public ProgramButtons, public SetupSettingsView
 {
     Q_OBJECT
 public:
@@ -89,6 +90,9 @@ public:
 
     // Ends the program from the bar, writing nothing.
     void QuitProgram();
+
+    // The setup dialog stored new settings: the clock shows its mode at once.
+    void SetupSettingsChanged() override;
 
 protected:
     void Form_Load() override;

@@ -62,6 +62,10 @@ struct Shared
     } LogRecord;
     qint64 LogCount = 0;
 
+    // Which character of the setup dialog's alarm time the next typed digit replaces (1, 2, 4
+    // or 5); kept between openings of the dialog.
+    std::int16_t AlarmDigitPos = 0;
+
     // Program entries of the 21 program buttons, indexed 1 to 21 (0 is unused).
     std::array<QString, 22> ProgramCommand;
     std::array<QString, 22> ProgramTitle;

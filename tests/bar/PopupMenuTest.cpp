@@ -6,6 +6,7 @@
 #include "platform/forms/Menus.h"
 #include "programs/ProgramEntry.h"
 #include "programs/getexe.h"
+#include "setup/form3.h"
 
 #include <QAction>
 #include <QFile>
@@ -164,6 +165,29 @@ TEST_F(PopupMenuTest, BeforeAnyProgramButtonIconsCannotBeChosen)
 {
     EXPECT_EQ(rightClick(bar->Panel3D1), false);
     EXPECT_EQ(shared.ProgramSlot, 0);
+}
+
+TEST_F(PopupMenuTest, SetupOpensTheSetupDialogModelessAtItsDesignPlace)
+{
+    User user;
+    user.onPopup([&](QMenu* popup) { choose(popup, menu->mnu_Setup); });
+    QTest::mouseClick(bar->Panel3D1, Qt::RightButton);
+    EXPECT_TRUE(user.done());
+    auto* dialog = static_cast<Form3*>(app.forms.find("Form3"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_DOUBLE_EQ(dialog->Left(), 2325) << "not centred";
+    EXPECT_DOUBLE_EQ(dialog->Top(), 1590);
+
+    // Asked again, the same dialog comes.
+    dialog->setLeft(3000);
+    User again;
+    again.onPopup([&](QMenu* popup) { choose(popup, menu->mnu_Setup); });
+    QTest::mouseClick(bar->Panel3D1, Qt::RightButton);
+    EXPECT_EQ(app.forms.find("Form3"), dialog);
+    EXPECT_DOUBLE_EQ(dialog->Left(), 3000) << "left where it is";
 }
 
 TEST_F(PopupMenuTest, HelpOpensTheGuideAtItsContents)

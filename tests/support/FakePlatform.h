@@ -11,6 +11,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace kestrel::test {
@@ -66,6 +68,7 @@ public:
                            std::function<void(const QString& error)> done) override;
     int iconCount(const QString& file) override;
     QImage extractIcon(const QString& file, int index) override;
+    std::unique_ptr<SerialLine> openSerialPort(int number, QString* error) override;
 
     struct Message
     {
@@ -160,6 +163,26 @@ public:
 
     // Icons of program files by path.
     std::map<QString, std::vector<QImage>> icons;
+
+    // Serial ports: every open asked for (failed ones too), the bytes handed to a line, the
+    // ports closed and the ports open now. A port opens only once at a time, like a real one.
+    struct SerialWrite
+    {
+        int port;
+        QByteArray bytes;
+        int timeoutMs;
+    };
+    std::vector<int> serialOpens;
+    std::vector<SerialWrite> serialWrites;
+    std::vector<int> serialCloses;
+    std::set<int> openSerialPorts;
+    // Ports that fail to open, with the reason; when serialWriteError is set, writes fail
+    // with it. onSerialWrite runs as a write begins.
+    std::map<int, QString> serialOpenErrors;
+    QString serialWriteError;
+    std::function<void()> onSerialWrite;
+    // When set, ports are opened there (a real line) and still recorded here.
+    SerialService* serialPorts = nullptr;
 };
 
 } // namespace kestrel::test

@@ -5,6 +5,7 @@
 #include "platform/linux/Login1.h"
 #include "platform/linux/MemInfo.h"
 #include "platform/linux/ScreenWatch.h"
+#include "platform/linux/SerialPorts.h"
 #include "platform/linux/StartProcess.h"
 #include "platform/linux/Volumes.h"
 #include "platform/linux/X11Desktop.h"
@@ -354,6 +355,12 @@ int LinuxPlatform::iconCount(const QString& file)
 QImage LinuxPlatform::extractIcon(const QString& file, int index)
 {
     return icons::loadIcon(file, index);
+}
+
+std::unique_ptr<SerialLine> LinuxPlatform::openSerialPort(int number, QString* error)
+{
+    // The port links live beside the settings file, so they follow $XDG_CONFIG_HOME.
+    return SerialPorts(profileDirectory()).openSerialPort(number, error);
 }
 
 } // namespace kestrel

@@ -62,6 +62,7 @@ public:
                            std::function<void(const QString& error)> done) override;
     int iconCount(const QString& file) override;
     QImage extractIcon(const QString& file, int index) override;
+    std::unique_ptr<SerialLine> openSerialPort(int number, QString* error) override;
 
     bool ended() const { return m_ended; }
     int exitCode() const { return m_exitCode; }
