@@ -1,4 +1,5 @@
 #include "BarFixture.h"
+#include "foundation/FailDevice.h"
 #include "foundation/Placement.h"
 #include "platform/RawBytes.h"
 #include "platform/forms/Controls.h"
@@ -392,6 +393,28 @@ TEST_F(ProgramSetupTest, ATitleOrParametersWithABarAreRefusedAndTheDialogStays)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         writeEntries("Icon_4=/old|0|OLD|\n");
     }
+}
+
+TEST_F(ProgramSetupTest, AFailedWriteKeepsTheDialogWithWhatWasChosen)
+{
+    const QString program = makeProgram("ed", 1);
+    Form4* form = open(4, false);
+    choose(form, program);
+    form->Text1->setText("ED");
+    // A full disk: the new file takes no byte.
+    app.settings.setWriteFilter([](QIODevice& file) -> std::unique_ptr<QIODevice> {
+        return std::make_unique<test::FailDevice>(file, 0);
+    });
+    QTest::mouseClick(form->CmdRun, Qt::LeftButton);
+    EXPECT_FALSE(form->isUnloaded()) << "nothing is lost: ADD can be pressed again";
+    EXPECT_FALSE(platform.messages.empty()) << "the user is told";
+    EXPECT_EQ(form->Text1->Text(), "ED");
+    EXPECT_EQ(shared.ProgramSlot, 4);
+    EXPECT_EQ(entry(4), QString());
+    app.settings.setWriteFilter({});
+    QTest::mouseClick(form->CmdRun, Qt::LeftButton);
+    EXPECT_TRUE(form->isUnloaded());
+    EXPECT_EQ(entry(4), program + "|0|ED|");
 }
 
 TEST_F(ProgramSetupTest, TheHelpLineExplainsTheControlUnderTheMouse)
