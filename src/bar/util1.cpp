@@ -6,13 +6,16 @@
 #include "bar/ClockLoop.h"
 #include "bar/HelpTexts.h"
 #include "bar/Launch.h"
+#include "bar/ProgramDropTarget.h"
 #include "bar/TitlePanel.h"
+#include "bar/menu.h"
 #include "foundation/App.h"
 #include "foundation/Placement.h"
 #include "maintenance/Schedule.h"
 #include "maintenance/form2.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Keys.h"
+#include "platform/forms/Menus.h"
 #include "platform/forms/ThreeD.h"
 
 #include <QGuiApplication>
@@ -43,6 +46,7 @@ Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.xpm")));
     setKeyPreview(true);
     Move(75, 435, 11055, 270);
+    m_dropTarget = new ProgramDropTarget(m_app, *this);
     createControls();
     // The bar is a dock from the start, so the window is made as one.
     m_app.platform.setDock(this, DockEdge::Top);
@@ -63,6 +67,11 @@ Command3D* Form1::addButton(int index, double left, double top, double width, do
     b->onMouseMove = [this, index](int button, int shift, double x, double y) {
         Command3D1_MouseMove(index, button, shift, x, y);
     };
+    b->onMouseDown = [this, index](int button, int shift, double x, double y) {
+        Command3D1_MouseDown(index, button, shift, x, y);
+    };
+    if (index >= kFirstProgramButton && index <= kLastProgramButton)
+        m_dropTarget->watch(b, index - 20);
     Command3D1.add(index, b);
     return b;
 }
@@ -109,6 +118,9 @@ void Form1::createControls()
     Panel3D1->onMouseMove = [this](int button, int shift, double x, double y) {
         Panel3D1_MouseMove(button, shift, x, y);
     };
+    Panel3D1->onMouseDown = [this](int button, int shift, double x, double y) {
+        Panel3D1_MouseDown(button, shift, x, y);
+    };
 
     // The maintenance buttons lie over the title panel and show only when a job is due.
     b = addButton(8, 4410, 0, 540, 280, QStringLiteral("backup-a"), QStringLiteral("Backup set A"));
@@ -144,6 +156,12 @@ void Form1::createControls()
     };
     Label1->onMouseMove = [this](int button, int shift, double x, double y) {
         Label1_MouseMove(button, shift, x, y);
+    };
+    Panel3D2->onMouseDown = [this](int button, int shift, double x, double y) {
+        Panel3D2_MouseDown(button, shift, x, y);
+    };
+    Label1->onMouseDown = [this](int button, int shift, double x, double y) {
+        Label1_MouseDown(button, shift, x, y);
     };
 
     b = addButton(16, 9030, 0, 1275, 280, QString(), QStringLiteral("Clock"));
@@ -408,6 +426,44 @@ void Form1::Panel3D1_MouseMove(int, int, double, double)
 void Form1::Panel3D2_MouseMove(int, int, double, double)
 {
     ShowHelpText(helptext::Panel3D2);
+}
+
+void Form1::ShowPopupMenu()
+{
+    auto* carrier =
+        static_cast<menufrm*>(m_app.forms.find(QString::fromLatin1(menufrm::kFormName)));
+    if (!carrier)
+        return;
+    // Icons acts on the slot of the last right-clicked program button; after a right-click on
+    // an accessory button, or once a dialog has closed, there is none.
+    carrier->mnu_icons->setEnabled(isProgramSlot(m_app.shared.ProgramSlot));
+    PopupMenu(carrier->mnu_menu);
+}
+
+void Form1::Command3D1_MouseDown(int index, int button, int, double, double)
+{
+    if (button != RightButton)
+        return;
+    m_app.shared.ProgramSlot = index - 20;
+    ShowPopupMenu();
+}
+
+void Form1::Label1_MouseDown(int button, int, double, double)
+{
+    if (button == RightButton)
+        ShowPopupMenu();
+}
+
+void Form1::Panel3D1_MouseDown(int button, int, double, double)
+{
+    if (button == RightButton)
+        ShowPopupMenu();
+}
+
+void Form1::Panel3D2_MouseDown(int button, int, double, double)
+{
+    if (button == RightButton)
+        ShowPopupMenu();
 }
 
 void Form1::Form_KeyDown(int keyCode, int)

@@ -12,6 +12,7 @@
 namespace kestrel {
 
 struct App;
+class ProgramDropTarget;
 
 namespace forms {
 class Command3D;
@@ -55,6 +56,12 @@ public:
     void Panel3D2_MouseMove(int button, int shift, double x, double y);
     void Timer2_Timer();
     void Timer3_Timer();
+
+    // The right button opens the popup menu; on a program button it picks the slot first.
+    void Command3D1_MouseDown(int index, int button, int shift, double x, double y);
+    void Label1_MouseDown(int button, int shift, double x, double y);
+    void Panel3D1_MouseDown(int button, int shift, double x, double y);
+    void Panel3D2_MouseDown(int button, int shift, double x, double y);
     int LastFreeResources() const { return m_gauge.LastFreeResources(); }
 
     // Opens the address list modeless, centred.
@@ -100,10 +107,13 @@ private:
     double screenHeightTwips() const;
     // Puts up a help text (none leaves the caption) until three seconds after the last move.
     void ShowHelpText(const std::optional<QString>& text);
+    // Opens the popup menu that the hidden window menufrm carries, at the mouse.
+    void ShowPopupMenu();
 
     App& m_app;
     bool m_atBottom = false;
     ResourceGauge m_gauge;
+    ProgramDropTarget* m_dropTarget;
 };
 
 } // namespace kestrel

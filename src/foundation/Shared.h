@@ -70,6 +70,8 @@ struct Shared
     std::array<QString, 22> ProgramCommand;
     std::array<QString, 22> ProgramTitle;
     std::uintptr_t ActiveWindowHandle = 0;
+    // The program file last chosen in the program setup dialog, kept for the whole run.
+    QString SelectedProgramFile;
 
     // The address book on show: element k (1..AddressCount) is record k of its file, element
     // 0 the scratch record of an entry being edited. The White Pages show first.
