@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev
-  libxcb1-dev libxcb-ewmh-dev libx11-dev
+  libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libx11-dev
   libgtest-dev libgmock-dev
   fonts-liberation
-  xvfb openbox xdotool x11-utils x11-apps wmctrl xterm imagemagick
+  xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils wmctrl xterm imagemagick faketime
   socat dbus dbus-x11 at-spi2-core python3 python3-dbus python3-gi
   binutils-mingw-w64-x86-64 icoutils
   dpkg-dev file lintian desktop-file-utils appstream man-db

@@ -95,7 +95,6 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    QApplication::setApplicationDisplayName(kestrel::kAppTitle);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     // The program ends only by an explicit end, never because its last window closed.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Shared.h"
+#include "platform/Windows1252.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,28 +47,5 @@ AddressRecord makeAddressRecord(const QStringList& fields);
 
 // Trailing spaces removed, leading ones kept.
 QString trimTrailingSpaces(const QString& text);
-
-// Windows-1252, the code page of the book files. The table comes from the system's own
-// converter; every one of the 256 bytes reads as a character of its own, so any stored
-// record reads back and writes out byte for byte.
-namespace cp1252 {
-
-// The character of each byte.
-const std::array<char16_t, 256>& decodingTable();
-QChar decode(char byte);
-QString decode(const char* bytes, int length);
-// The byte of a character; nothing for a character the code page cannot hold.
-std::optional<char> encode(char32_t character);
-// Whether every character of the text has a byte in the code page.
-bool canHold(const QString& text);
-// The first character of the text the code page cannot hold, or nothing.
-std::optional<char32_t> firstForeignCharacter(const QString& text);
-
-// The decoding table as the system's iconv builds it; the code page above uses the one of
-// Qt's converter when it knows Windows-1252 and this one otherwise. Both must agree.
-std::array<char16_t, 256> iconvTable();
-std::optional<std::array<char16_t, 256>> qtTable();
-
-} // namespace cp1252
 
 } // namespace kestrel

@@ -34,12 +34,21 @@ void ClockLoop::CheckAlarm(const QDateTime& now)
 {
     if (!alarmDue(m_app.shared.AlarmAt, m_app.shared.AlarmQuietUntil, now.time()))
         return;
-    // An alarm window that is open already is only shown again: it is not raised or given
-    // the focus on every pass of the alarm minute.
-    if (forms::Form* open = m_app.forms.find(QString::fromLatin1(Form6::kFormName)))
+    const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
+    const bool newRing = minute != m_rang;
+    m_rang = minute;
+    auto* open = static_cast<Form6*>(m_app.forms.find(QString::fromLatin1(Form6::kFormName)));
+    if (!open) {
+        // Its load shows it above all windows and beeps.
+        m_app.forms.load<Form6>(m_app);
+    } else if (newRing) {
+        // Still there from an earlier ring (the next day's, or a new alarm time's), perhaps
+        // minimised: it must be seen and heard again.
+        open->ringAgain();
+    } else {
+        // Within the minute it rang it is only shown again, not raised or beeped on every pass.
         open->show();
-    else
-        m_app.forms.load<Form6>(m_app)->showModeless();
+    }
 }
 
 void StartClockLoop(App& app)
@@ -53,6 +62,11 @@ void StartClockLoop(App& app)
 void AdvanceClockMode(App& app, Form1& bar)
 {
     app.shared.TimeDisplay = nextClockMode(app.shared.TimeDisplay);
+    ShowClockNow(bar);
+}
+
+void ShowClockNow(Form1& bar)
+{
     if (auto* loop = bar.findChild<ClockLoop*>(QString(), Qt::FindDirectChildrenOnly))
         loop->pass();
 }

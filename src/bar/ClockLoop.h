@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
-
-class QDateTime;
 
 namespace kestrel {
 
@@ -31,6 +30,8 @@ private:
     App& m_app;
     Form1& m_bar;
     QTimer m_next;
+    // The minute (date and time) in which the alarm last rang.
+    QDateTime m_rang;
 };
 
 // The last step of the start-up: starts the clock of the bar.
@@ -38,5 +39,8 @@ void StartClockLoop(App& app);
 
 // A click on the clock: the next mode, shown at once.
 void AdvanceClockMode(App& app, Form1& bar);
+
+// A pass of the bar's clock now, once it runs: after the clock mode or the alarm time changed.
+void ShowClockNow(Form1& bar);
 
 } // namespace kestrel

@@ -24,8 +24,12 @@ struct LaunchPlan
 };
 
 // A program button's command: a full path (starting with "/"), then a blank and the
-// parameters, split into arguments the way a shell would split them but never run by one.
-// The working directory is the program's folder.
+// parameters, split into arguments at blanks and tabs. Only double quotes group: text between
+// them, blanks included, joins the argument it stands in (a"b c"d is "ab cd"), three in a row
+// stand for one literal double quote, and an empty pair gives no argument. Single quotes,
+// backslashes and everything a shell would act on ($, `, ;, |, *) are plain characters, as
+// entries made for the old system expect; no shell ever runs the command. The working
+// directory is the program's folder.
 LaunchPlan planProgramLaunch(const QString& command);
 
 // The desktop program that plays an accessory's role: the first installed of a short list.

@@ -5,13 +5,14 @@
 
 namespace kestrel {
 
-WindowHandle topLevelWindow(Platform& platform, WindowHandle window)
+WindowHandle topLevelWindow(const std::function<WindowHandle(WindowHandle)>& parentOf,
+                            WindowHandle window)
 {
     // Any X client can name any window as its owner, so a chain of owners may run in a
     // circle; it ends at the first window seen twice.
     std::vector<WindowHandle> seen{window};
     for (;;) {
-        const WindowHandle parent = platform.parentWindow(window);
+        const WindowHandle parent = parentOf(window);
         if (!parent || std::find(seen.begin(), seen.end(), parent) != seen.end())
             return window;
         seen.push_back(parent);

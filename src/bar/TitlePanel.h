@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/PlatformTypes.h"
 
 #include <QString>
+#include <functional>
 
 namespace kestrel {
 
@@ -15,8 +16,10 @@ inline constexpr int kHelpTextMs = 3000;
 // with its terminating zero).
 inline constexpr int kTitleLength = 39;
 
-// The top-level window of window: its owners are followed until one has none.
-WindowHandle topLevelWindow(Platform& platform, WindowHandle window);
+// The top-level window of window: its owners (parentOf, 0 for none) are followed until one
+// has none.
+WindowHandle topLevelWindow(const std::function<WindowHandle(WindowHandle)>& parentOf,
+                            WindowHandle window);
 
 // The panel's caption for a window title: its first 39 characters up to any zero
 // character, or "Kestrel" for a window without a title (the bar's caption is empty).

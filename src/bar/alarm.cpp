@@ -24,6 +24,7 @@ Form6::Form6(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setCaption(QString());
     setBackColor(rgb(192, 192, 192));
     setTag(QStringLiteral("alarm for"));
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
     Move(3615, 3990, 4350, 1875);
 
     Image1 = add<Image>(QStringLiteral("Image1"), -1, {105, 0, 1590, 1380});
@@ -62,6 +63,19 @@ void Form6::Form_Load()
         setHeight(Height() + needed - ScaleHeight());
     PlaceForm(m_app, *this);
     Label1->setCaption(alarmText(m_app.platform.now().time()));
+    MakeTopmost(m_app, *this);
+    m_app.platform.beep();
+}
+
+void Form6::ringAgain()
+{
+    Label1->setCaption(alarmText(m_app.platform.now().time()));
+    if (windowState() & Qt::WindowMinimized) {
+        // Shown afresh rather than restored: a window manager gives the keyboard to a window
+        // it restores, but not to one shown without activating.
+        hide();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     MakeTopmost(m_app, *this);
     m_app.platform.beep();
 }

@@ -1,17 +1,21 @@
 #include "bar/util1.h"
 
 #include "addressbook/addr1.h"
+#include "addressbook/addr3.h"
 #include "bar/Clock.h"
 #include "bar/ClockLoop.h"
 #include "bar/HelpTexts.h"
 #include "bar/Launch.h"
+#include "bar/ProgramDropTarget.h"
 #include "bar/TitlePanel.h"
+#include "bar/menu.h"
 #include "foundation/App.h"
 #include "foundation/Placement.h"
 #include "maintenance/Schedule.h"
 #include "maintenance/form2.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Keys.h"
+#include "platform/forms/Menus.h"
 #include "platform/forms/ThreeD.h"
 
 #include <QGuiApplication>
@@ -42,9 +46,11 @@ Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.xpm")));
     setKeyPreview(true);
     Move(75, 435, 11055, 270);
+    m_dropTarget = new ProgramDropTarget(m_app, *this);
     createControls();
     // The bar is a dock from the start, so the window is made as one.
     m_app.platform.setDock(this, DockEdge::Top);
+    m_app.platform.watchScreen(this, [this] { screenChanged(); });
 }
 
 Command3D* Form1::addButton(int index, double left, double top, double width, double height,
@@ -61,6 +67,11 @@ Command3D* Form1::addButton(int index, double left, double top, double width, do
     b->onMouseMove = [this, index](int button, int shift, double x, double y) {
         Command3D1_MouseMove(index, button, shift, x, y);
     };
+    b->onMouseDown = [this, index](int button, int shift, double x, double y) {
+        Command3D1_MouseDown(index, button, shift, x, y);
+    };
+    if (index >= kFirstProgramButton && index <= kLastProgramButton)
+        m_dropTarget->watch(b, index - 20);
     Command3D1.add(index, b);
     return b;
 }
@@ -107,6 +118,9 @@ void Form1::createControls()
     Panel3D1->onMouseMove = [this](int button, int shift, double x, double y) {
         Panel3D1_MouseMove(button, shift, x, y);
     };
+    Panel3D1->onMouseDown = [this](int button, int shift, double x, double y) {
+        Panel3D1_MouseDown(button, shift, x, y);
+    };
 
     // The maintenance buttons lie over the title panel and show only when a job is due.
     b = addButton(8, 4410, 0, 540, 280, QStringLiteral("backup-a"), QStringLiteral("Backup set A"));
@@ -142,6 +156,12 @@ void Form1::createControls()
     };
     Label1->onMouseMove = [this](int button, int shift, double x, double y) {
         Label1_MouseMove(button, shift, x, y);
+    };
+    Panel3D2->onMouseDown = [this](int button, int shift, double x, double y) {
+        Panel3D2_MouseDown(button, shift, x, y);
+    };
+    Label1->onMouseDown = [this](int button, int shift, double x, double y) {
+        Label1_MouseDown(button, shift, x, y);
     };
 
     b = addButton(16, 9030, 0, 1275, 280, QString(), QStringLiteral("Clock"));
@@ -221,6 +241,9 @@ void Form1::Command3D1_Click(int index)
     case 14:
         LaunchAccessory(m_app, *this, index);
         break;
+    case 9:
+        ShowSetupDialog(m_app);
+        break;
     case 10:
         ExpandOrCollapse();
         break;
@@ -251,6 +274,7 @@ void Form1::Command3D1_Click(int index)
 void Form1::OpenAddressList()
 {
     auto* list = m_app.forms.load<addr1>(m_app);
+    list->onDial = [&app = m_app](const QString& number) { DialNumber(app, number); };
     PlaceForm(m_app, *list);
     list->showModeless();
 }
@@ -296,6 +320,15 @@ void Form1::ReDock()
     applyDock();
 }
 
+void Form1::screenChanged()
+{
+    // Before the start-up has placed the bar there is nothing to follow.
+    if (m_app.shared.BarHeight <= 0 || isUnloaded())
+        return;
+    PlaceBarAgain(m_app, *this);
+    ReDock();
+}
+
 void Form1::SetBarHeight(double height)
 {
     setHeight(height);
@@ -337,6 +370,11 @@ void Form1::QuitProgram()
     m_app.platform.endProgram(0);
 }
 
+void Form1::SetupSettingsChanged()
+{
+    ShowClockNow(*this);
+}
+
 void Form1::Timer2_Timer()
 {
     m_app.platform.yield();
@@ -350,7 +388,8 @@ void Form1::Timer3_Timer()
 {
     Platform& platform = m_app.platform;
     platform.yield();
-    const QString title = platform.windowText(topLevelWindow(platform, platform.activeWindow()));
+    const auto parentOf = [&platform](WindowHandle w) { return platform.parentWindow(w); };
+    const QString title = platform.windowText(topLevelWindow(parentOf, platform.activeWindow()));
     platform.yield();
     Panel3D1->setCaption(titlePanelCaption(title));
     if (Timer3->Interval() != kTitleRefreshMs) {
@@ -387,6 +426,44 @@ void Form1::Panel3D1_MouseMove(int, int, double, double)
 void Form1::Panel3D2_MouseMove(int, int, double, double)
 {
     ShowHelpText(helptext::Panel3D2);
+}
+
+void Form1::ShowPopupMenu()
+{
+    auto* carrier =
+        static_cast<menufrm*>(m_app.forms.find(QString::fromLatin1(menufrm::kFormName)));
+    if (!carrier)
+        return;
+    // Icons acts on the slot of the last right-clicked program button; after a right-click on
+    // an accessory button, or once a dialog has closed, there is none.
+    carrier->mnu_icons->setEnabled(isProgramSlot(m_app.shared.ProgramSlot));
+    PopupMenu(carrier->mnu_menu);
+}
+
+void Form1::Command3D1_MouseDown(int index, int button, int, double, double)
+{
+    if (button != RightButton)
+        return;
+    m_app.shared.ProgramSlot = index - 20;
+    ShowPopupMenu();
+}
+
+void Form1::Label1_MouseDown(int button, int, double, double)
+{
+    if (button == RightButton)
+        ShowPopupMenu();
+}
+
+void Form1::Panel3D1_MouseDown(int button, int, double, double)
+{
+    if (button == RightButton)
+        ShowPopupMenu();
+}
+
+void Form1::Panel3D2_MouseDown(int button, int, double, double)
+{
+    if (button == RightButton)
+        ShowPopupMenu();
 }
 
 void Form1::Form_KeyDown(int keyCode, int)

@@ -5,12 +5,14 @@
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
 #include "programs/ProgramIcons.h"
+#include "setup/form3.h"
 
 #include <optional>
 
 namespace kestrel {
 
 struct App;
+class ProgramDropTarget;
 
 namespace forms {
 class Command3D;
@@ -23,7 +25,7 @@ class Timer;
 // The bar: a strip one caption high across the top or bottom edge of the screen, above all
 // other windows, with a first row of accessory and function buttons and a second row of 21
 // program buttons that shows while the bar is expanded.
-class Form1 : public forms::Form, public ProgramButtons
+class Form1 : public forms::Form, public ProgramButtons, public SetupSettingsView
 {
     Q_OBJECT
 public:
@@ -54,6 +56,12 @@ public:
     void Panel3D2_MouseMove(int button, int shift, double x, double y);
     void Timer2_Timer();
     void Timer3_Timer();
+
+    // The right button opens the popup menu; on a program button it picks the slot first.
+    void Command3D1_MouseDown(int index, int button, int shift, double x, double y);
+    void Label1_MouseDown(int button, int shift, double x, double y);
+    void Panel3D1_MouseDown(int button, int shift, double x, double y);
+    void Panel3D2_MouseDown(int button, int shift, double x, double y);
     int LastFreeResources() const { return m_gauge.LastFreeResources(); }
 
     // Opens the address list modeless, centred.
@@ -72,6 +80,8 @@ public:
     void SetBarHeight(double height);
     // Puts the bar back at the bottom edge for its current height, when docked there.
     void ReDock();
+    // The bar's screen changed size: the bar is placed for it again and docked at its edge.
+    void screenChanged();
 
     // The program buttons as the icon loader draws on them: Picture1 and Command3D1(21..41).
     forms::PictureBox& iconSurface() override;
@@ -80,6 +90,9 @@ public:
 
     // Ends the program from the bar, writing nothing.
     void QuitProgram();
+
+    // The setup dialog stored new settings: the clock shows its mode at once.
+    void SetupSettingsChanged() override;
 
 protected:
     void Form_Load() override;
@@ -94,10 +107,13 @@ private:
     double screenHeightTwips() const;
     // Puts up a help text (none leaves the caption) until three seconds after the last move.
     void ShowHelpText(const std::optional<QString>& text);
+    // Opens the popup menu that the hidden window menufrm carries, at the mouse.
+    void ShowPopupMenu();
 
     App& m_app;
     bool m_atBottom = false;
     ResourceGauge m_gauge;
+    ProgramDropTarget* m_dropTarget;
 };
 
 } // namespace kestrel

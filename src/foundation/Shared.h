@@ -62,10 +62,16 @@ struct Shared
     } LogRecord;
     qint64 LogCount = 0;
 
+    // Which character of the setup dialog's alarm time the next typed digit replaces (1, 2, 4
+    // or 5); kept between openings of the dialog.
+    std::int16_t AlarmDigitPos = 0;
+
     // Program entries of the 21 program buttons, indexed 1 to 21 (0 is unused).
     std::array<QString, 22> ProgramCommand;
     std::array<QString, 22> ProgramTitle;
     std::uintptr_t ActiveWindowHandle = 0;
+    // The program file last chosen in the program setup dialog, kept for the whole run.
+    QString SelectedProgramFile;
 
     // The address book on show: element k (1..AddressCount) is record k of its file, element
     // 0 the scratch record of an entry being edited. The White Pages show first.

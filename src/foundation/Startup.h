@@ -16,8 +16,6 @@ class Form;
 }
 
 inline const QString kVersionText = QStringLiteral("Kestrel v1.3");
-// The publisher label of the splash and of the information window.
-inline const QString kPublisherText = QStringLiteral("Kestrel Desktop Tools");
 
 // A settings text as a 16-bit integer: optional sign and decimal digits, in range.
 std::optional<std::int16_t> toInt16(const QString& text);

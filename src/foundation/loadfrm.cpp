@@ -2,6 +2,7 @@
 
 #include "foundation/App.h"
 #include "foundation/Placement.h"
+#include "foundation/Publisher.h"
 #include "platform/Platform.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/ThreeD.h"
@@ -38,17 +39,10 @@ Loadfrm::Loadfrm(App& app, StartupSteps steps)
     Picture1->setBackColor(rgb(192, 192, 192));
     Picture1->setBorder(false);
 
-    Label2 = add<Label>(QStringLiteral("Label2"), -1, {60, 30, 300, 165}, Picture1);
-    Label2->setTransparent(true);
-    Label2->setFont(makeFont(QStringLiteral("Small Fonts"), 6, true));
-    Label2->setCaption(QStringLiteral("by"));
-
-    Label3 = add<Label>(QStringLiteral("Label3"), -1, {0, 150, 2325, 330}, Picture1);
-    Label3->setAlignment(Qt::AlignCenter);
-    Label3->setTransparent(true);
-    Label3->setForeColor(rgb(0, 0, 0x80));
-    Label3->setFont(makeFont(QStringLiteral("MS Serif"), 9.75, true));
-    Label3->setCaption(kPublisherText);
+    const PublisherLabel publisher = AddPublisherLabel(*this, Picture1, 2);
+    Label2 = publisher.by;
+    Label3 = publisher.name;
+    Label4 = publisher.line;
 }
 
 void Loadfrm::Form_Load()

@@ -29,6 +29,7 @@ public:
     forms::PictureBox* Picture1;
     forms::Label* Label2;
     forms::Label* Label3;
+    forms::Label* Label4;
 
 protected:
     void Form_Load() override;

@@ -6,6 +6,7 @@
 #include "platform/MessageService.h"
 #include "platform/PlatformTypes.h"
 #include "platform/ProgramService.h"
+#include "platform/SerialService.h"
 #include "platform/SystemInfoService.h"
 #include "platform/WindowService.h"
 
@@ -20,7 +21,8 @@ class Platform : public ClockService,
                  public MessageService,
                  public FileService,
                  public SystemInfoService,
-                 public IconService
+                 public IconService,
+                 public SerialService
 {
 public:
     ~Platform() override = default;

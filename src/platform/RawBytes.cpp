@@ -1,5 +1,7 @@
 #include "platform/RawBytes.h"
 
+#include "platform/Windows1252.h"
+
 #include <QStringDecoder>
 
 namespace kestrel {
@@ -54,13 +56,6 @@ qsizetype sequenceLength(const unsigned char* s, qsizetype available)
             return 0;
     return length;
 }
-
-// The characters of Windows-1252 for the bytes 0x80 to 0x9F; the five bytes it leaves
-// undefined show as the control characters of the same number, as Windows shows them.
-constexpr char16_t kWindows1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Valid UTF-8 as text; a byte-order mark is a character like any other here, where
 // QString::fromUtf8 would drop it at the start.
@@ -149,7 +144,7 @@ QString displayRawBytes(const QString& text)
         if (!isKeptByte(text, i))
             continue;
         const char16_t byte = text[i].unicode() - kRawBase;
-        shown[i] = QChar(byte < 0xA0 ? kWindows1252[byte - 0x80] : byte);
+        shown[i] = cp1252::decode(char(byte));
     }
     return shown;
 }

@@ -4,6 +4,7 @@
 
 #include <QSize>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -21,8 +22,11 @@ public:
     virtual int captionButtonWidth() const = 0;
     virtual double twipsPerPixelX() const = 0;
     virtual double twipsPerPixelY() const = 0;
-    // Size of the screen the bar lives on, in logical pixels.
+    // Size of the screen the bar lives on, in logical pixels; the twips scale is that screen's.
     virtual QSize screenSize() const = 0;
+    // Makes the window's screen the one measured above, and calls changed whenever that
+    // screen changes size or resolution, or the window moves to another screen.
+    virtual void watchScreen(QWidget* window, std::function<void()> changed) = 0;
 
     // Keeps the window above all normal windows and shows it, without moving it.
     virtual void makeTopmost(QWidget* window) = 0;

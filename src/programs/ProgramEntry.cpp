@@ -3,6 +3,7 @@
 #include "platform/RawBytes.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace kestrel {
 
@@ -33,6 +34,7 @@ ProgramEntry parseProgramEntry(const QString& value)
         } else {
             e.programPath = e.command.mid(1, close - 1);
             QString rest = e.command.mid(close + 1);
+            e.hasParameters = !rest.isEmpty();
             if (rest.startsWith(QLatin1Char(' ')))
                 rest.remove(0, 1);
             e.parameters = rest;
@@ -42,9 +44,119 @@ ProgramEntry parseProgramEntry(const QString& value)
     const qsizetype blank = e.command.indexOf(QLatin1Char(' '));
     e.programPath = blank < 0 ? e.command : e.command.left(blank);
     e.parameters = blank < 0 ? QString() : e.command.mid(blank + 1);
+    e.hasParameters = blank >= 0;
     return e;
 }
 
-QString programKey(int slot) { return QStringLiteral("Icon_%1").arg(slot); }
+namespace {
+
+// "|" always ends a field, and the settings file keeps a value on one line.
+bool breaksEntry(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char('|') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+            c == QChar(0))
+            return true;
+    }
+    return false;
+}
+
+bool needsQuotes(const QString& path)
+{
+    return path.contains(QLatin1Char(' ')) || path.startsWith(QLatin1Char('"'));
+}
+
+QString withoutTrailingBlanks(QString text)
+{
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+QString quotedProgramPath(const QString& path)
+{
+    return needsQuotes(path) ? QLatin1Char('"') + path + QLatin1Char('"') : path;
+}
+
+FormattedEntry formatProgramEntry(const ProgramEntryFields& fields)
+{
+    // A quoted path ends at its next quote.
+    if (breaksEntry(fields.programPath) ||
+        (needsQuotes(fields.programPath) && fields.programPath.contains(QLatin1Char('"'))))
+        return {QString(), EntryRefusal::Path};
+    if (fields.parameters && breaksEntry(*fields.parameters))
+        return {QString(), EntryRefusal::Parameters};
+    if (breaksEntry(fields.title))
+        return {QString(), EntryRefusal::Title};
+    QString command = quotedProgramPath(fields.programPath);
+    if (fields.parameters)
+        command += QLatin1Char(' ') + *fields.parameters;
+    const QString value = command + QLatin1Char('|') + QString::number(fields.iconNumber) +
+                          QLatin1Char('|') + fields.title + QLatin1Char('|');
+    if (value.size() > kMaxEntryLength)
+        return {QString(), EntryRefusal::TooLong};
+    return {value, EntryRefusal::None};
+}
+
+QString entryRefusalText(EntryRefusal refusal)
+{
+    const QString why = QStringLiteral(
+        "\n\nThe settings file keeps a program button on one line, with \"|\" between its "
+        "parts.");
+    switch (refusal) {
+    case EntryRefusal::None:
+        break;
+    case EntryRefusal::Path:
+        return QStringLiteral("The program's path holds \"|\", a line break, or both a blank "
+                              "and a double quote, so the program button cannot keep it.") +
+               why;
+    case EntryRefusal::Parameters:
+        return QStringLiteral("The parameters cannot hold \"|\" or a line break.") + why;
+    case EntryRefusal::Title:
+        return QStringLiteral("The title cannot hold \"|\" or a line break.") + why;
+    case EntryRefusal::TooLong:
+        return QStringLiteral("The program button would need more than %1 characters, which the "
+                              "settings file cannot keep whole. Shorten the parameters.")
+            .arg(kMaxEntryLength);
+    }
+    return QString();
+}
+
+QString joinParameters(const QStringList& arguments)
+{
+    QStringList words;
+    for (const QString& argument : arguments) {
+        if (argument.isEmpty())
+            continue;
+        const bool plain = std::none_of(argument.begin(), argument.end(), [](QChar c) {
+            return c.isSpace() || c == QLatin1Char('"');
+        });
+        if (plain) {
+            words << argument;
+            continue;
+        }
+        QString quoted = argument;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
+        words << QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+QString programTitle(const QString& text)
+{
+    QString title = withoutTrailingBlanks(toUpperKeepingBytes(text));
+    // A character made of two halves is not cut in two.
+    if (title.size() > kMaxTitleLength)
+        title.truncate(title.at(kMaxTitleLength - 1).isHighSurrogate() ? kMaxTitleLength - 1
+                                                                       : kMaxTitleLength);
+    return withoutTrailingBlanks(title);
+}
+
+QString programKey(int slot)
+{
+    return QStringLiteral("Icon_%1").arg(slot);
+}
 
 } // namespace kestrel

@@ -35,6 +35,8 @@ TEST_F(AlarmWindowTest, LooksAsDesignedAndIsCentredOnTop)
     EXPECT_FALSE(w->windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                      Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
         << "no control box, so no way to close it but its buttons";
+    EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating))
+        << "keys typed into another window must not answer it";
     // A 640 x 480 screen at 15 twips per pixel is 9600 x 7200 twips.
     EXPECT_DOUBLE_EQ(w->Width(), 4350);
     EXPECT_GE(w->Height(), 1875);

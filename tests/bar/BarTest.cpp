@@ -171,4 +171,80 @@ TEST_F(BarTest, TheStripTheBarCoversFollowsItsSize)
     EXPECT_EQ(bar->geometry().bottom() + 1, 480 + 2) << "the lower border lies 30 twips below";
 }
 
+struct ScreenCase
+{
+    const char* name;
+    std::vector<int> clicks;
+    std::vector<QSize> screens;
+    bool atBottom;
+    bool expanded;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NewScreenSize : public BarTest, public ::testing::WithParamInterface<ScreenCase>
+{
+};
+
+TEST_P(NewScreenSize, TheBarIsPlacedAgainAndDockedAtItsEdge)
+{
+    const ScreenCase& c = GetParam();
+    place();
+    for (int index : c.clicks)
+        click(index);
+    const double topBefore = bar->Top();
+    for (const QSize& size : c.screens)
+        platform.changeScreen(size);
+
+    // As the first placing would have made it on this screen, 15 twips per pixel.
+    const QSize last = c.screens.back();
+    const double width = last.width() * 15 - 3 * 270;
+    const double sx = width / 11115 * 1.0085;
+    const double height = c.expanded ? 300 + kRow : 300;
+    EXPECT_DOUBLE_EQ(bar->Left(), 270);
+    EXPECT_NEAR(bar->Width(), width, 1e-6);
+    EXPECT_NEAR(bar->Height(), height, 1e-6);
+    EXPECT_EQ(shared.BarHeight, 300);
+    if (c.atBottom)
+        EXPECT_NEAR(bar->Top(), last.height() * 15 - height + 30, 1e-6) << "still at the bottom";
+    else
+        EXPECT_DOUBLE_EQ(bar->Top(), topBefore) << "the top edge does not move";
+    EXPECT_EQ(bar->AtBottom(), c.atBottom);
+    for (const auto& [name, left, w] :
+         {std::tuple{"Command3D1(1)", 10290.0, 540.0}, std::tuple{"Command3D1(9)", 10815.0, 240.0},
+          std::tuple{"Panel3D2", 7460.0, 1580.0}, std::tuple{"Command3D1(41)", 10500.0, 550.0}}) {
+        forms::Control* control = bar->control(QString::fromLatin1(name));
+        EXPECT_NEAR(control->Left(), left * sx, 1e-6) << name;
+        EXPECT_NEAR(control->Width(), w * sx, 1e-6) << name;
+    }
+    EXPECT_NEAR(bar->Command3D1(30)->Height(), kRow, 1e-6);
+    EXPECT_EQ(bar->width(), qRound(width / 15)) << "the window itself follows";
+    ASSERT_FALSE(platform.docks.empty());
+    EXPECT_EQ(platform.docks.back().window, bar);
+    EXPECT_EQ(platform.docks.back().edge, c.atBottom ? DockEdge::Bottom : DockEdge::Top)
+        << "the strut is set anew at the bar's edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, NewScreenSize,
+    ::testing::Values(
+        ScreenCase{"a larger screen at the top", {}, {{800, 600}}, false, false},
+        ScreenCase{
+            "a smaller screen after docking at the top", {11, 17}, {{512, 384}}, false, false},
+        ScreenCase{"a larger screen at the bottom", {11}, {{800, 600}}, true, false},
+        ScreenCase{"smaller and back at the bottom", {11}, {{512, 384}, {640, 480}}, true, false},
+        ScreenCase{"expanded at the bottom", {11, 10}, {{800, 600}, {1024, 768}}, true, true},
+        ScreenCase{"expanded at the top", {10}, {{800, 600}}, false, true}));
+
+TEST_F(BarTest, AScreenChangeBeforeTheBarIsPlacedChangesNothing)
+{
+    const QRectF before(bar->Left(), bar->Top(), bar->Width(), bar->Height());
+    platform.changeScreen({800, 600});
+    EXPECT_EQ(QRectF(bar->Left(), bar->Top(), bar->Width(), bar->Height()), before);
+    EXPECT_EQ(bar->Command3D1(1)->twipsRect(), QRectF(10290, 0, 540, 285));
+}
+
 } // namespace

@@ -317,4 +317,62 @@ TEST_F(ClockLoopTest, AnOpenAlarmWindowIsOnlyShownAgain)
     EXPECT_EQ(first->Label1->Caption(), "It's 7:00, Time to wake up..");
 }
 
+// An alarm window that is still there when the alarm falls due again: minimised, or left
+// open from an earlier ring. Each case: the steps of the clock, then what the user gets.
+struct RingAgainCase
+{
+    const char* name;
+    std::vector<std::pair<QDateTime, std::int16_t>> passes; // the time of a pass, AlarmAt
+};
+
+void PrintTo(const RingAgainCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RingAgain : public ClockLoopTest, public ::testing::WithParamInterface<RingAgainCase>
+{
+};
+
+TEST_P(RingAgain, TheWindowComesBackRestoredAboveAndBeeps)
+{
+    shared.TimeDisplay = 1;
+    shared.AlarmAt = 700;
+    setTime(kDay, QTime(7, 0));
+    loop->pass();
+    QPointer<Form6> window = alarm();
+    ASSERT_NE(window, nullptr);
+    window->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(window->isMinimized());
+    const int topmostBefore = platform.calls.filter("makeTopmost:Form6").size();
+    for (const auto& [at, alarmAt] : GetParam().passes) {
+        platform.clock = at;
+        shared.AlarmAt = alarmAt;
+        loop->pass();
+    }
+    ASSERT_EQ(alarm(), window.data()) << "the same window";
+    EXPECT_FALSE(window->isMinimized()) << "restored";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(platform.calls.filter("makeTopmost:Form6").size(), topmostBefore + 1)
+        << "put above all windows again, once";
+    EXPECT_EQ(platform.beeps, 2) << "it beeps again, once";
+    const QTime last = GetParam().passes.back().first.time();
+    EXPECT_EQ(window->Label1->Caption(),
+              QStringLiteral("It's %1, Time to wake up..").arg(last.toString("H:mm")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clock, RingAgain,
+    ::testing::Values(RingAgainCase{"the next day",
+                                    {{on(0, 7, 0, 30), 700},
+                                     {on(0, 7, 1), 700},
+                                     {on(1, 6, 59, 45), 700},
+                                     {on(1, 7, 0), 700},
+                                     {on(1, 7, 0, 15), 700}}},
+                      RingAgainCase{"the next day with no pass in between, as after a night asleep",
+                                    {{on(0, 7, 0, 45), 700}, {on(1, 7, 0, 30), 700}}},
+                      RingAgainCase{
+                          "a new alarm time set while it was open",
+                          {{on(0, 7, 0, 30), 701}, {on(0, 7, 1), 701}, {on(0, 7, 1, 30), 701}}}));
+
 } // namespace

@@ -44,6 +44,11 @@ TEST(LaunchPlan, CommandsBecomeArgumentListsInTheProgramsFolder)
         {"/apps/ed \"/doc/my file.txt\" -x", false, "/apps/ed", {"/doc/my file.txt", "-x"},
          "/apps"},
         {"\"/opt/My Tools/edit\" -R", false, "/opt/My Tools/edit", {"-R"}, "/opt/My Tools"},
+        // Only double quotes group; single quotes and backslashes are plain characters.
+        {"/bin/tool -x 'two words' a\\ b", false, "/bin/tool",
+         {"-x", "'two", "words'", "a\\", "b"}, "/bin"},
+        {"/bin/tool a\"b c\"d say \"\"\"hi\"\"\" \"\"", false, "/bin/tool",
+         {"ab cd", "say", "\"hi\""}, "/bin"},
         // Shell syntax is passed on as plain arguments, never run.
         {"/bin/echo $(rm -rf ~); ls", false, "/bin/echo", {"$(rm", "-rf", "~);", "ls"}, "/bin"},
         {"edit", true, "", {}, ""},

@@ -1,20 +1,95 @@
 """A real X desktop for tests: Xvfb with openbox, a fresh profile, and helpers that read
-what the window manager sees (xprop, xwininfo) and act like a user (xdotool)."""
+what the window manager sees (xprop, xwininfo) and act like a user (xdotool).
+
+The machine running the tests may be busy: every wait is for a condition, with a bound far
+above what an idle machine needs, and no check compares readings taken at two moments.
+
+A test script derives its cases from DesktopTest and ends with desktop.main(); it is run
+with the program's path as its first argument."""
 import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
+
+TWIPS_PER_PIXEL = 15  # Xvfb reports 96 dots per inch
+BAR_DESIGN_WIDTH = 11115  # twips; the bar's controls are scaled from it
+BAR_WIDTH_CORRECTION = 1.0085
+WAIT = 30.0  # seconds: the bound of a wait for something that takes a moment when idle
+HERE = os.path.dirname(os.path.abspath(__file__))
+SYSTEM_PYTHON = "/usr/bin/python3"  # Debian's, which has python3-dbus and python3-gi
+
+
+def twips(value):
+    """Twips as pixels."""
+    return round(value / TWIPS_PER_PIXEL)
+
+
+def helper(name):
+    """A helper program built beside the tests (its path is in KESTREL_<NAME>)."""
+    path = os.environ.get("KESTREL_" + name.upper())
+    if not path:
+        raise RuntimeError(f"KESTREL_{name.upper()} does not name the {name} helper")
+    return path
+
+
+class FakeClock:
+    """The program's wall clock, set by the test (libfaketime): the test says what time it
+    is, and the clock runs on from there. Timers keep the real monotonic clock."""
+    LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+
+    def __init__(self, folder):
+        self.file = os.path.join(folder, "faketime.rc")
+
+    def set(self, when):
+        """Sets the clock to a local datetime."""
+        offset = round(time.mktime(when.timetuple()) - time.time())
+        with open(self.file + ".new", "w") as f:
+            f.write(f"{offset:+d}\n")
+        os.replace(self.file + ".new", self.file)
+
+    @staticmethod
+    def forget(pid):
+        """Removes what the library shares with a process's children: a program ended by a
+        signal leaves it behind."""
+        for name in (f"faketime_shm_{pid}", f"sem.faketime_sem_{pid}"):
+            try:
+                os.unlink(os.path.join("/dev/shm", name))
+            except FileNotFoundError:
+                pass
+
+    def env(self):
+        # File times stay true: with faked ones the program would find the shared font
+        # caches stale and write them anew, and every other program on the machine then
+        # finds them stale in turn.
+        # A program built with AddressSanitizer wants its runtime first; it works with this
+        # library loaded before it.
+        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                      "verify_asan_link_order=0"]))
+        return {"LD_PRELOAD": self.LIBRARY, "FAKETIME_TIMESTAMP_FILE": self.file,
+                "FAKETIME_NO_CACHE": "1", "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+                "NO_FAKE_STAT": "1", "ASAN_OPTIONS": asan}
 
 
 class Desktop:
     def __init__(self, width=1024, height=768):
         self.width, self.height = width, height
         self.procs = []
+        self.screen_sizer = None
 
     def __enter__(self):
         self.tmp = tempfile.mkdtemp(prefix="kestrel-desktop-")
+        try:
+            self.start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def start(self):
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
@@ -30,7 +105,8 @@ class Desktop:
             number += chunk
         os.close(read_fd)
         self.env = dict(os.environ)
-        for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"):
+        for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
+                     "DBUS_SYSTEM_BUS_ADDRESS", "XDG_SESSION_ID"):
             self.env.pop(name, None)
         self.env["DISPLAY"] = ":" + number.decode().strip()
         for name, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
@@ -40,49 +116,71 @@ class Desktop:
             self.env[name] = path
         # One session bus for everything on this desktop, ended with it: Qt programs without
         # a bus would start their own that outlive them.
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               stdout=subprocess.PIPE, text=True, env=self.env)
-        self.procs.append(bus)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-        self.procs.append(self.spawn(["openbox"]))
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_daemon()
+        self.spawn(["openbox"])
         self.wait(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), "openbox to start")
-        return self
 
     def __exit__(self, *exc):
+        if self.screen_sizer:
+            self.screen_sizer.stdin.close()
+            self.screen_sizer.stdout.close()
         for p in reversed(self.procs):
             if p.poll() is None:
                 p.terminate()
                 try:
-                    p.wait(timeout=5)
+                    p.wait(timeout=10)
                 except subprocess.TimeoutExpired:
                     p.kill()
+                    p.wait()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
-    def spawn(self, argv, **kw):
-        p = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL,
+    def bus_daemon(self):
+        """Starts a message bus that ends with the desktop; returns its address."""
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, text=True, env=self.env)
+        self.procs.append(bus)
+        address = bus.stdout.readline().strip()
+        bus.stdout.close()
+        return address
+
+    def spawn(self, argv, env=None, **kw):
+        p = subprocess.Popen(argv, env=env or self.env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL, **kw)
         self.procs.append(p)
         return p
 
     def run(self, argv, check=False):
-        r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=20)
+        r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=60)
         if check and r.returncode != 0:
             raise RuntimeError(f"{argv} failed: {r.stderr}")
         return r.stdout
 
-    def kestrel(self, program):
-        return self.spawn([program])
-
     @staticmethod
-    def wait(predicate, what, timeout=10.0):
+    def wait(predicate, what, timeout=WAIT):
         end = time.monotonic() + timeout
-        while time.monotonic() < end:
+        while True:
             value = predicate()
             if value:
                 return value
+            if time.monotonic() > end:
+                raise AssertionError(f"timed out waiting for {what}")
             time.sleep(0.05)
-        raise AssertionError(f"timed out waiting for {what}")
+
+    @staticmethod
+    def holds(predicate, what, seconds):
+        """Checks that predicate stays true for the given time."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if not predicate():
+                raise AssertionError(f"no longer {what}")
+            time.sleep(0.05)
+
+    # The program.
+    def write_settings(self, text):
+        """Writes the program's settings file, before the program starts."""
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "Kestrel.ini"), "w") as f:
+            f.write(text)
 
     # What the window manager sees.
     def search(self, *args):
@@ -98,6 +196,17 @@ class Desktop:
     def cardinals(self, window, name):
         value = self.prop(window, name)
         return [int(v) for v in value.split(",")] if value else None
+
+    def name(self, window):
+        """The window's _NET_WM_NAME and WM_NAME, as the window manager shows them."""
+        out = self.run(["xprop", "-id", str(window), "-notype", "_NET_WM_NAME", "WM_NAME"])
+        # xprop writes an empty text without quotes.
+        names = {key: value[1:-1] if value.startswith('"') else value
+                 for key, value in re.findall(r"^(\w+) = ?(.*)$", out, re.M)}
+        return names.get("_NET_WM_NAME"), names.get("WM_NAME")
+
+    def window_type(self, window):
+        return self.prop(window, "_NET_WM_WINDOW_TYPE") or ""
 
     def geometry(self, window):
         """Absolute position and size of the window itself (not its frame)."""
@@ -120,34 +229,122 @@ class Desktop:
         value = self.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
         return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", value)]
 
-    def docks(self, wm_class="kestrel"):
-        return [w for w in self.search("--class", wm_class)
-                if "_NET_WM_WINDOW_TYPE_DOCK" in (self.prop(w, "_NET_WM_WINDOW_TYPE") or "")
-                and self.is_viewable(w)]
-
-    def bar(self):
-        return self.wait(lambda: (self.docks() or [None])[0], "the bar to be mapped")
-
-    def xterm(self, title="xterm"):
-        before = set(self.search("--class", "xterm"))
-        self.spawn(["xterm", "-T", title, "-geometry", "80x24+100+200"])
-        return self.wait(lambda: next((w for w in self.search("--onlyvisible", "--class", "xterm")
-                                       if w not in before), None), "xterm")
-
-    def click(self, x, y):
-        self.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
-
-    def write_settings(self, text):
-        """Writes the program's settings file, before the program starts."""
-        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "Kestrel.ini"), "w") as f:
-            f.write(text)
+    def is_above(self, upper, lower):
+        stack = self.stacking()
+        return upper in stack and lower in stack and stack.index(upper) > stack.index(lower)
 
     def active_window(self):
         match = re.search(r"0x[0-9a-f]+", self.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"]))
         return int(match.group(0), 16) if match else 0
 
+    def screen_size(self):
+        match = re.search(r"current (\d+) x (\d+)", self.run(["xrandr"]))
+        return int(match.group(1)), int(match.group(2))
+
+    def set_screen_size(self, width, height):
+        """Changes the size of the screen through RandR, as a change of monitor does."""
+        if self.screen_sizer is None:
+            self.screen_sizer = subprocess.Popen([helper("screen_size")], env=self.env,
+                                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                                 text=True)
+            self.procs.append(self.screen_sizer)
+        self.screen_sizer.stdin.write(f"{width} {height}\n")
+        self.screen_sizer.stdin.flush()
+        answer = self.screen_sizer.stdout.readline().strip()
+        if answer != "ok":
+            raise RuntimeError(f"the screen cannot be {width}x{height}: {answer}")
+        self.wait(lambda: self.screen_size() == (width, height), f"a {width}x{height} screen")
+
+    # The program's windows.
+    def docks(self, wm_class="kestrel"):
+        return [w for w in self.search("--class", wm_class)
+                if "_NET_WM_WINDOW_TYPE_DOCK" in self.window_type(w) and self.is_viewable(w)]
+
+    def bar(self):
+        try:
+            return self.wait(lambda: (self.docks() or [None])[0], "the bar to be mapped")
+        except AssertionError as e:
+            seen = [(w, self.window_type(w), self.is_viewable(w))
+                    for w in self.search("--class", "kestrel")]
+            raise AssertionError(f"{e}; the program's windows: {seen}") from None
+
     def windows(self, wm_class="kestrel"):
         """Viewable windows of the class other than docks: the program's windows beside the bar."""
         return [w for w in self.search("--class", wm_class)
-                if self.is_viewable(w)
-                and "_NET_WM_WINDOW_TYPE_DOCK" not in (self.prop(w, "_NET_WM_WINDOW_TYPE") or "")]
+                if self.is_viewable(w) and "_NET_WM_WINDOW_TYPE_DOCK" not in self.window_type(w)]
+
+    def message(self, title="Kestrel", exclude=()):
+        """Waits for a message box of the program with that exact title."""
+        return self.wait(
+            lambda: next((w for w in self.search("--onlyvisible", "--name", f"^{re.escape(title)}$")
+                          if w not in exclude and "_NET_WM_WINDOW_TYPE_DIALOG" in
+                          self.window_type(w)), None),
+            f"a message titled {title!r}")
+
+    # A user.
+    def xterm(self, title="xterm", command=None):
+        before = set(self.search("--class", "xterm"))
+        argv = ["xterm", "-T", title, "-geometry", "80x24+100+200"]
+        self.spawn(argv + (["-e"] + command if command else []))
+        return self.wait(lambda: next((w for w in self.search("--onlyvisible", "--class", "xterm")
+                                       if w not in before), None), "xterm")
+
+    def activate(self, window):
+        self.run(["xdotool", "windowactivate", "--sync", str(window)], check=True)
+        self.wait(lambda: self.active_window() == window, "the window to be active")
+
+    def click(self, x, y):
+        self.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
+
+    def press(self, window, key):
+        """Makes the window active and presses a key in it."""
+        self.activate(window)
+        self.run(["xdotool", "key", key], check=True)
+
+    def type(self, text):
+        """Types into whatever window has the keyboard."""
+        self.run(["xdotool", "type", "--delay", "20", text], check=True)
+
+
+class DesktopTest(unittest.TestCase):
+    """A fresh desktop for each case, and the program to run on it."""
+    program = None  # the program's path, set by main()
+    width, height = 1024, 768
+
+    def setUp(self):
+        self.desk = Desktop(self.width, self.height).__enter__()
+        self.addCleanup(self.desk.__exit__, None, None, None)
+
+    def start(self, settings=None, env=None, **extra_env):
+        """Starts the program, with a settings file when given; returns its process."""
+        if settings is not None:
+            self.desk.write_settings(settings)
+        env = dict(env or self.desk.env, **extra_env)
+        proc = self.desk.spawn([self.program], env=env)
+        if env.get("LD_PRELOAD") == FakeClock.LIBRARY:
+            self.addCleanup(FakeClock.forget, proc.pid)
+        return proc
+
+    def start_bar(self, settings=None, **extra_env):
+        """Starts the program and waits for its bar; returns the process and the bar."""
+        proc = self.start(settings, **extra_env)
+        return proc, self.desk.bar()
+
+    def bar_x(self, bar, design_left, inset=6):
+        """A point inside the first-row control whose design left edge is design_left."""
+        x, _, w, _ = self.desk.geometry(bar)
+        # The bar's own border is one pixel wide.
+        return x + 1 + round(design_left * w * BAR_WIDTH_CORRECTION / BAR_DESIGN_WIDTH) + inset
+
+    def bar_y(self, bar):
+        """The middle of the collapsed bar's visible part."""
+        _, y, _, h = self.desk.geometry(bar)
+        return max(y, 0) + h // 2
+
+    def click_bar(self, bar, design_left, inset=6):
+        self.desk.click(self.bar_x(bar, design_left, inset), self.bar_y(bar))
+
+
+def main():
+    DesktopTest.program = sys.argv.pop(1)
+    unittest.main(module="__main__", verbosity=2)

@@ -15,9 +15,9 @@ except ImportError:
     # Debian's own Python has python3-dbus.
     os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
 
-from desktop import Desktop
+import desktop
+from desktop import DesktopTest
 
-KESTREL = None
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 COMPONENT = "org.a11y.atspi.Component"
 PROPERTIES = "org.freedesktop.DBus.Properties"
@@ -82,17 +82,12 @@ class Accessibility:
         return next((w for w in self.children(app) if self.name(w) == title), None)
 
 
-class AddressBookOnTheDesktop(unittest.TestCase):
+class AddressBookOnTheDesktop(DesktopTest):
     def setUp(self):
-        self.desk = Desktop(1024, 768).__enter__()
-        self.addCleanup(self.desk.__exit__, None, None, None)
+        super().setUp()
         self.desk.env["LANG"] = "C.UTF-8"
         self.a11y = Accessibility(self.desk.env["DBUS_SESSION_BUS_ADDRESS"])
-        env = dict(self.desk.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        self.kestrel = subprocess.Popen([KESTREL], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        self.desk.procs.append(self.kestrel)
-        self.bar = self.desk.bar()
+        self.kestrel, self.bar = self.start_bar(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.app = self.desk.wait(lambda: self.a11y.application("kestrel"), "the bar on the bus")
         self.books = os.path.join(self.desk.env["XDG_DATA_HOME"], "kestrel")
 
@@ -164,5 +159,4 @@ class AddressBookOnTheDesktop(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    KESTREL = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    desktop.main()

@@ -1,73 +1,102 @@
 #!/usr/bin/env python3
-"""The alarm on a real desktop: it rings at start-up in the minute it is set for, in front of
-an xterm that has the focus, and "Thanks..." sends it away for the rest of the minute."""
-import sys
-import time
-import unittest
+"""The alarm on a real desktop: it rings in front of an xterm that keeps the keyboard, is
+answered by a click or by the keyboard once activated, and a minimised alarm comes back the
+next day. The program's clock is set by the test."""
+import datetime
+import os
 
-from desktop import Desktop
+import desktop
+from desktop import DesktopTest, FakeClock, twips
 
-KESTREL = None
-TWIPS_PER_PIXEL = 15  # Xvfb reports 96 dots per inch
 WIDTH, HEIGHT = 1024, 768
+DAY = datetime.date(2026, 12, 7)
 
 
-def twips(value):
-    return round(value / TWIPS_PER_PIXEL)
+def at(day, hour, minute, second):
+    return datetime.datetime.combine(DAY + datetime.timedelta(days=day),
+                                     datetime.time(hour, minute, second))
 
 
-class AlarmOnTheDesktop(unittest.TestCase):
+class AlarmOnTheDesktop(DesktopTest):
     def setUp(self):
-        self.desk = Desktop(WIDTH, HEIGHT).__enter__()
-        self.addCleanup(self.desk.__exit__, None, None, None)
+        super().setUp()
+        self.clock = FakeClock(self.desk.tmp)
 
-    def start_with_alarm_now(self):
-        # Far enough from the end of the minute for the whole test to run inside it.
-        second = time.localtime().tm_sec
-        if second > 40:
-            time.sleep(60.5 - second)
-        now = time.localtime()
-        hhmm = now.tm_hour * 100 + now.tm_min or 2400
+    def start_before_the_alarm(self):
+        """Starts the program, then sets its clock two seconds before its 07:00 alarm; returns
+        the alarm window. However long the start takes, the alarm minute is still ahead."""
+        self.clock.set(at(0, 6, 0, 0))
         # Seconds on the clock: the alarm check runs every second.
-        self.desk.write_settings(f"[Startup]\nAlarmTime={hhmm}\nTime_Display=3\n")
-        self.kestrel = self.desk.kestrel(KESTREL)
-        self.desk.bar()
-        return now.tm_min
+        self.kestrel, self.bar = self.start_bar("[Startup]\nAlarmTime=700\nTime_Display=3\n",
+                                                **self.clock.env())
+        self.clock.set(at(0, 6, 59, 58))
+        return self.desk.wait(lambda: (self.desk.windows() or [None])[0], "the alarm window")
 
-    def test_the_alarm_rings_centred_above_the_active_xterm_and_thanks_ends_it(self):
-        term = self.desk.xterm()
-        self.desk.run(["xdotool", "windowactivate", "--sync", str(term)], check=True)
-        self.assertEqual(self.desk.active_window(), term)
-        minute = self.start_with_alarm_now()
+    def typing_xterm(self):
+        """An active xterm that writes what is typed into it to a file."""
+        self.typed = os.path.join(self.desk.tmp, "typed")
+        term = self.desk.xterm("Editor", ["sh", "-c", f"cat > {self.typed}"])
+        self.desk.activate(term)
+        return term
 
-        alarm = self.desk.wait(lambda: (self.desk.windows() or [None])[0], "the alarm window")
-        self.assertIn("_NET_WM_STATE_ABOVE", self.desk.prop(alarm, "_NET_WM_STATE") or "")
-        # The xterm takes the focus back and is raised; the alarm stays in front of it.
-        self.desk.run(["xdotool", "windowactivate", "--sync", str(term)], check=True)
-        self.desk.wait(lambda: self.desk.active_window() == term, "the xterm to be active")
-        stack = self.desk.stacking()
-        self.assertGreater(stack.index(alarm), stack.index(term), "the alarm is above the xterm")
+    def typed_text(self):
+        try:
+            with open(self.typed) as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
 
-        fx, fy, fw, fh = self.desk.frame_geometry(alarm)
-        self.assertAlmostEqual(fx + fw / 2, WIDTH / 2, delta=8, msg="centred across")
-        self.assertAlmostEqual(fy + fh / 2, HEIGHT / 2, delta=8, msg="centred down")
-
+    def thanks_point(self, alarm):
         x, y, _, h = self.desk.geometry(alarm)
         # The window draws its own caption bar and frame: its buttons end 105 twips above the
         # lower edge of its client area, which lies a frame of a few pixels inside the window.
         thanks_x, thanks_y = twips(945 + 1275 / 2), h - twips(105 + 330 / 2) - 2
         self.assertGreater(thanks_y, twips(1470), "the buttons are below the caption bar")
-        self.desk.click(x + thanks_x, y + thanks_y)
+        return x + thanks_x, y + thanks_y
+
+    def test_it_rings_above_the_active_xterm_which_keeps_the_keyboard(self):
+        term = self.typing_xterm()
+        alarm = self.start_before_the_alarm()
+        self.assertIn("_NET_WM_STATE_ABOVE", self.desk.prop(alarm, "_NET_WM_STATE") or "")
+        self.assertEqual(self.desk.name(alarm), ("", ""), "an empty caption")
+        self.desk.wait(lambda: self.desk.is_above(alarm, term), "the alarm above the xterm")
+        fx, fy, fw, fh = self.desk.frame_geometry(alarm)
+        self.assertAlmostEqual(fx + fw / 2, WIDTH / 2, delta=8, msg="centred across")
+        self.assertAlmostEqual(fy + fh / 2, HEIGHT / 2, delta=8, msg="centred down")
+
+        # A space typed into the editor would press "Thanks..." if the alarm had the keyboard.
+        self.desk.type("one two three\n")
+        self.desk.wait(lambda: self.typed_text() == "one two three\n", "the typing in the xterm")
+        self.assertEqual(self.desk.windows(), [alarm], "the alarm is still there")
+        self.assertEqual(self.desk.active_window(), term)
+
+        self.desk.click(*self.thanks_point(alarm))
         self.desk.wait(lambda: not self.desk.windows(), "the alarm window to go")
         # Several passes of the alarm check run while the alarm minute lasts.
-        end = time.monotonic() + 3.5
-        while time.monotonic() < end:
-            self.assertEqual(self.desk.windows(), [], "the alarm does not ring again")
-            time.sleep(0.25)
-        self.assertEqual(time.localtime().tm_min, minute, "all of it happened in the alarm minute")
+        self.desk.holds(lambda: not self.desk.windows(), "quiet after thanks", 3.5)
         self.assertIsNone(self.kestrel.poll(), "the program runs on")
+
+    def test_once_activated_the_keyboard_answers_it(self):
+        alarm = self.start_before_the_alarm()
+        self.desk.press(alarm, "space")  # "Thanks..." has the focus in its window
+        self.desk.wait(lambda: not self.desk.windows(), "the alarm window to go")
+        self.assertIsNone(self.kestrel.poll())
+
+    def test_a_minimised_alarm_comes_back_the_next_day(self):
+        term = self.typing_xterm()
+        alarm = self.start_before_the_alarm()
+        self.desk.run(["xdotool", "windowminimize", "--sync", str(alarm)], check=True)
+        self.desk.wait(lambda: not self.desk.windows(), "the alarm to be minimised")
+        self.desk.activate(term)
+
+        self.clock.set(at(1, 6, 59, 58))
+        self.desk.wait(lambda: self.desk.windows() == [alarm], "the same alarm window back")
+        self.assertNotIn("_NET_WM_STATE_HIDDEN", self.desk.prop(alarm, "_NET_WM_STATE") or "")
+        self.desk.wait(lambda: self.desk.is_above(alarm, term), "the alarm above the xterm")
+        self.desk.type("still typing\n")
+        self.desk.wait(lambda: self.typed_text() == "still typing\n", "the typing in the xterm")
+        self.assertEqual(self.desk.windows(), [alarm])
 
 
 if __name__ == "__main__":
-    KESTREL = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    desktop.main()

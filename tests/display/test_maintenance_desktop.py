@@ -5,18 +5,14 @@ its arguments in that directory, the day goes into the log and the button goes."
 import datetime
 import os
 import subprocess
-import sys
-import unittest
 
-from desktop import Desktop
-
-KESTREL = None
+import desktop
+from desktop import DesktopTest
 
 
-class MaintenanceOnTheDesktop(unittest.TestCase):
+class MaintenanceOnTheDesktop(DesktopTest):
     def setUp(self):
-        self.desk = Desktop(1024, 768).__enter__()
-        self.addCleanup(self.desk.__exit__, None, None, None)
+        super().setUp()
         self.data = os.path.join(self.desk.env["XDG_DATA_HOME"], "kestrel")
         os.makedirs(self.data, exist_ok=True)
 
@@ -53,7 +49,7 @@ class MaintenanceOnTheDesktop(unittest.TestCase):
         os.chmod(tool, 0o755)
         self.desk.write_settings("[Startup]\nScan_Interval=7\n")
         before = datetime.date.today()
-        self.desk.kestrel(KESTREL)
+        self.start()
         bar = self.desk.bar()
 
         button = self.scan_button(bar)
@@ -91,5 +87,4 @@ class MaintenanceOnTheDesktop(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    KESTREL = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    desktop.main()

@@ -3,12 +3,11 @@
 the program in its folder with its parameters."""
 import os
 import subprocess
-import sys
-import unittest
 
-from desktop import Desktop
+import desktop
+from desktop import DesktopTest
 
-KESTREL = None
+EXPAND_BUTTON = 315  # the expand button's left edge on the design bar, in twips
 
 
 def program_button(bar_geometry, collapsed_height, slot):
@@ -22,10 +21,9 @@ def program_button(bar_geometry, collapsed_height, slot):
     return x + 1 + left + 4, y + 1 + round(260 * sy) + 4, width - 8, round(520 * sy) - 8
 
 
-class ProgramButtons(unittest.TestCase):
+class ProgramButtons(DesktopTest):
     def setUp(self):
-        self.desk = Desktop(1024, 768).__enter__()
-        self.addCleanup(self.desk.__exit__, None, None, None)
+        super().setUp()
         self.tmp = self.desk.tmp
 
     def make_ico(self, colour):
@@ -62,24 +60,23 @@ class ProgramButtons(unittest.TestCase):
         themed = self.make_program("kestrel-probe-tool", "exit 0\n", theme_colour="#0000FF")
         report = self.make_program(
             "report", '{ pwd; for a in "$@"; do echo "$a"; done; } > ran.tmp; mv ran.tmp ran\n')
-        with open(os.path.join(self.desk.env["XDG_CONFIG_HOME"], "Kestrel.ini"), "w") as f:
-            f.write("[Program Icons]\n"
-                    f"Icon_1={ico}|1|RED|\n"
-                    f'Icon_2="{themed}"|1|THEMED|\n'
-                    f'Icon_3="{report}" -x "two words"|0|REPORT|\n')
-        self.desk.kestrel(KESTREL)
-        bar = self.desk.bar()
-        x, y, w, h = self.desk.geometry(bar)
-        self.desk.click(x + 1 + round(315 * w * 1.0085 / 11115) + 10, max(y, 0) + h // 2)
-        self.desk.wait(lambda: self.desk.geometry(bar)[3] > 2 * h, "the bar to expand")
-        geometry = self.desk.geometry(bar)
+        _, bar = self.start_bar("[Program Icons]\n"
+                                f"Icon_1={ico}|1|RED|\n"
+                                f'Icon_2="{themed}"|1|THEMED|\n'
+                                f'Icon_3="{report}" -x "two words"|0|REPORT|\n')
+        geometry, h = self.expand(bar)
         shot = os.path.join(self.tmp, "shot.png")
-        self.desk.run(["import", "-window", "root", shot], check=True)
-        self.assertGreater(self.colour_count(shot, program_button(geometry, h, 1), "#FF0000"), 200,
-                           "the .ico file's icon is on the first program button")
-        self.assertGreater(self.colour_count(shot, program_button(geometry, h, 2), "#0000FF"), 200,
-                           "the theme's icon of the Linux program is on the second")
-        self.assertEqual(self.colour_count(shot, program_button(geometry, h, 3), "#FF0000"), 0)
+
+        def icons_shown():
+            # The second row may still be drawing when the bar has grown: look again.
+            self.desk.run(["import", "-window", "root", shot], check=True)
+            counts = [self.colour_count(shot, program_button(geometry, h, slot), colour)
+                      for slot, colour in ((1, "#FF0000"), (2, "#0000FF"), (3, "#FF0000"))]
+            return counts if counts[0] > 200 and counts[1] > 200 else None
+
+        _, _, red_on_third = self.desk.wait(
+            icons_shown, "the icons of the .ico file and of the theme on the first two buttons")
+        self.assertEqual(red_on_third, 0, "the third button has neither")
 
         bx, by, bw, bh = program_button(geometry, h, 3)
         self.desk.click(bx + bw // 2, by + bh // 2)
@@ -89,7 +86,24 @@ class ProgramButtons(unittest.TestCase):
             self.assertEqual(f.read().splitlines(), [os.path.dirname(report), "-x", "two words"])
         self.desk.wait(lambda: self.desk.geometry(bar)[3] == h, "the bar to collapse")
 
+    def test_a_program_that_is_gone_is_reported_in_a_window_titled_exactly_so(self):
+        _, bar = self.start_bar('[Program Icons]\nIcon_4="/nowhere/tool"|0|GONE|\n')
+        geometry, h = self.expand(bar)
+        bx, by, bw, bh = program_button(geometry, h, 4)
+        self.desk.click(bx + bw // 2, by + bh // 2)
+        message = self.desk.message(" Error Launching")
+        self.assertEqual(self.desk.name(message), (" Error Launching",) * 2,
+                         "the window manager shows the program's title, nothing added")
+        self.desk.press(message, "Return")
+        self.desk.wait(lambda: message not in self.desk.windows(), "the message to close")
+
+    def expand(self, bar):
+        """Expands the bar; returns its geometry then and its collapsed height."""
+        h = self.desk.geometry(bar)[3]
+        self.click_bar(bar, EXPAND_BUTTON, inset=10)
+        self.desk.wait(lambda: self.desk.geometry(bar)[3] > 2 * h, "the bar to expand")
+        return self.desk.geometry(bar), h
+
 
 if __name__ == "__main__":
-    KESTREL = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    desktop.main()

@@ -9,19 +9,16 @@ import sys
 import threading
 import unittest
 
-from desktop import Desktop
+import desktop
+from desktop import DesktopTest
 
 DEMO = os.environ.get("KESTREL_TOOLKIT_DEMO")
 NAVY, GREY = (0, 0, 128), (128, 128, 128)
 MWM_HINTS_DECORATIONS = 0x2
 
 
-class ToolkitOnTheDesktop(unittest.TestCase):
-    def setUp(self):
-        self.desk = Desktop(1024, 768).__enter__()
-        self.addCleanup(self.desk.__exit__, None, None, None)
-
-    def start(self, mode):
+class ToolkitOnTheDesktop(DesktopTest):
+    def start_demo(self, mode):
         """Starts the demo; returns its windows by name, and keeps what it says later."""
         demo = subprocess.Popen([DEMO, mode], env=self.desk.env, stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, text=True)
@@ -64,7 +61,7 @@ class ToolkitOnTheDesktop(unittest.TestCase):
         return [int(v, 16) for v in value.split(",")] if value else None
 
     def test_a_window_without_control_box_has_no_buttons_and_an_empty_caption(self):
-        windows = self.start("nobox")
+        windows = self.start_demo("nobox")
         bare, boxed = windows["NoBox"], windows["Boxed"]
 
         flags, _, decorations = self.motif_hints(bare)[:3]
@@ -108,7 +105,7 @@ class ToolkitOnTheDesktop(unittest.TestCase):
         self.assertGreater(len(set(title[-3 * top:])), 2, "buttons at the right end")
 
     def test_a_popup_menu_opens_at_the_mouse_and_its_item_runs(self):
-        form = self.start("popup")["Popup"]
+        form = self.start_demo("popup")["Popup"]
         x, y, w, h = self.desk.geometry(form)
         mx, my = x + w // 3, y + h // 3
         self.desk.run(["xdotool", "mousemove", str(mx), str(my), "click", "3"], check=True)
@@ -131,5 +128,4 @@ class ToolkitOnTheDesktop(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    desktop.main()

@@ -65,7 +65,11 @@ TEST(SettingsKillLoop, AWriteKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
     environment.insert("TMPDIR", scratch);
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayUs(0, 12000);
+    // The kills land anywhere in the first 12 ms of a child's writing; on a machine so busy
+    // (or a build so slow) that a child often gets no write done in that time, the window
+    // grows, so that the kills still fall between and inside writes.
+    int windowUs = 12000;
+    int idleKills = 0;
 
     QByteArray expected = initial;
     int round = -1;
@@ -77,7 +81,8 @@ TEST(SettingsKillLoop, AWriteKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
         child.start(KESTREL_SETTINGS_WRITER, {profile});
         ASSERT_TRUE(child.waitForReadyRead(10000)) << child.errorString().toStdString();
         ASSERT_EQ(child.readLine().trimmed(), "ready");
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::uniform_int_distribution<int>(0, windowUs)(random)));
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10000));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
@@ -100,6 +105,11 @@ TEST(SettingsKillLoop, AWriteKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
         for (int r = round + 1; r <= reached; ++r)
             expected = ini::writeValue(expected, killLoopKey(r).section, killLoopKey(r).key,
                                        killLoopValue(r));
+        idleKills = reached == round ? idleKills + 1 : 0;
+        if (idleKills >= 3 && windowUs < 400000) {
+            windowUs *= 2;
+            idleKills = 0;
+        }
         round = reached;
         // Every key holds its old or its new value, and no other byte changed.
         ASSERT_EQ(content, expected) << "kill " << kill << " (seed " << seed << ")";
@@ -119,7 +129,8 @@ TEST(SettingsKillLoop, AWriteKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
     EXPECT_TRUE(temporaries().isEmpty());
     EXPECT_GT(round, kKills) << "the writer made progress between the kills";
     std::cout << kKills << " kills, " << round + 1 << " writes, " << cutShort
-              << " temporary files left by a kill (seed " << seed << ")\n";
+              << " temporary files left by a kill, kills within " << windowUs / 1000
+              << " ms (seed " << seed << ")\n";
     RecordProperty("kills", kKills);
     RecordProperty("writes", round + 1);
     RecordProperty("cut_short", cutShort);

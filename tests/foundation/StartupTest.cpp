@@ -104,6 +104,23 @@ TEST_F(StartupTest, TheSplashShowsTheLoadingText)
     EXPECT_EQ(splash->Label6->Caption(), "Loading ...Kestrel v1.3");
 }
 
+TEST_F(StartupTest, ThePublisherLabelIsThreeLabelsWhoseTextFitsTheBox)
+{
+    auto* splash = app.forms.load<Loadfrm>(app, StartupSteps{});
+    const QRect box = splash->Picture1->rect();
+    QStringList captions;
+    for (forms::Label* label : {splash->Label2, splash->Label3, splash->Label4}) {
+        ASSERT_EQ(label->parentWidget(), splash->Picture1);
+        captions << label->Caption();
+        const QSize text = label->fontMetrics().size(0, label->Caption());
+        EXPECT_GE(label->width(), text.width()) << label->Caption().toStdString();
+        EXPECT_GE(label->height(), text.height()) << label->Caption().toStdString();
+        EXPECT_TRUE(box.contains(label->geometry())) << label->Caption().toStdString();
+    }
+    EXPECT_EQ(captions, (QStringList{"by", "Kestrel", "Desktop Tools"}));
+    EXPECT_FALSE(splash->Label3->geometry().intersects(splash->Label4->geometry()));
+}
+
 TEST_F(StartupTest, ASecondCopyIsRefusedBeforeAnySettingIsRead)
 {
     writeSettings("[Startup]\nExit_Option=A\nTime_Display=3\n");

@@ -121,8 +121,9 @@ TEST_F(DuePromptTest, ControlsAreLaidOutAsDesigned)
     for (const ControlCase& c : cases) {
         forms::Control* control = prompt->control(QString::fromLatin1(c.name));
         ASSERT_NE(control, nullptr) << c.name;
-        if (QString(c.name) != "Label1") // it sizes itself to its text
+        if (QString(c.name) != "Label1") { // it sizes itself to its text
             EXPECT_EQ(control->twipsRect(), c.twips) << c.name;
+        }
         EXPECT_EQ(control->tag(), QString::fromLatin1(c.tag)) << c.name;
     }
     EXPECT_EQ(prompt->Label1->Caption(), "ScanDrive");

@@ -73,6 +73,19 @@ void FakePlatform::setDock(QWidget* window, DockEdge edge)
     docks.push_back({window, edge});
 }
 
+void FakePlatform::watchScreen(QWidget* window, std::function<void()> changed)
+{
+    screenWatcher = window;
+    screenChanged = std::move(changed);
+}
+
+void FakePlatform::changeScreen(const QSize& size)
+{
+    screen = size;
+    if (screenWatcher && screenChanged)
+        screenChanged();
+}
+
 MessageResult FakePlatform::messageBox(QWidget*, const QString& text, const QString& title,
                                        MessageIcon icon, MessageButtons buttons)
 {
@@ -161,6 +174,76 @@ QImage FakePlatform::extractIcon(const QString& file, int index)
     if (it == icons.end() || index < 0 || index >= static_cast<int>(it->second.size()))
         return {};
     return it->second[static_cast<std::size_t>(index)];
+}
+
+namespace {
+
+class FakeSerialLine : public SerialLine
+{
+public:
+    FakeSerialLine(FakePlatform& fake, int port, std::unique_ptr<SerialLine> real)
+        : m_fake(fake), m_port(port), m_real(std::move(real))
+    {}
+    ~FakeSerialLine() override { close(); }
+
+    bool write(const QByteArray& bytes, int timeoutMs, QString* error) override
+    {
+        m_fake.calls << QStringLiteral("writeSerialPort:%1").arg(m_port);
+        m_fake.serialWrites.push_back({m_port, bytes, timeoutMs});
+        if (m_fake.onSerialWrite)
+            m_fake.onSerialWrite();
+        if (!m_open) {
+            *error = QStringLiteral("COM%1 is not open").arg(m_port);
+            return false;
+        }
+        if (!m_fake.serialWriteError.isEmpty()) {
+            *error = m_fake.serialWriteError;
+            return false;
+        }
+        return m_real ? m_real->write(bytes, timeoutMs, error) : true;
+    }
+
+    void close() override
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        m_fake.calls << QStringLiteral("closeSerialPort:%1").arg(m_port);
+        m_fake.serialCloses.push_back(m_port);
+        m_fake.openSerialPorts.erase(m_port);
+        if (m_real)
+            m_real->close();
+    }
+
+private:
+    FakePlatform& m_fake;
+    int m_port;
+    std::unique_ptr<SerialLine> m_real;
+    bool m_open = true;
+};
+
+} // namespace
+
+std::unique_ptr<SerialLine> FakePlatform::openSerialPort(int number, QString* error)
+{
+    calls << QStringLiteral("openSerialPort:%1").arg(number);
+    serialOpens.push_back(number);
+    if (auto it = serialOpenErrors.find(number); it != serialOpenErrors.end()) {
+        *error = it->second;
+        return nullptr;
+    }
+    if (openSerialPorts.count(number)) {
+        *error = QStringLiteral("COM%1 is in use").arg(number);
+        return nullptr;
+    }
+    std::unique_ptr<SerialLine> real;
+    if (serialPorts) {
+        real = serialPorts->openSerialPort(number, error);
+        if (!real)
+            return nullptr;
+    }
+    openSerialPorts.insert(number);
+    return std::make_unique<FakeSerialLine>(*this, number, std::move(real));
 }
 
 } // namespace kestrel::test

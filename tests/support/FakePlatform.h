@@ -2,16 +2,18 @@
 
 #include "platform/Platform.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
-
-class QWidget;
 
 namespace kestrel::test {
 
@@ -37,6 +39,9 @@ public:
     double twipsPerPixelX() const override { return twipsPerPixel; }
     double twipsPerPixelY() const override { return twipsPerPixel; }
     QSize screenSize() const override { return screen; }
+    void watchScreen(QWidget* window, std::function<void()> changed) override;
+    // The screen takes a new size, and the watcher hears of it.
+    void changeScreen(const QSize& size);
 
     void makeTopmost(QWidget* window) override;
     void setDock(QWidget* window, DockEdge edge) override;
@@ -64,6 +69,7 @@ public:
                            std::function<void(const QString& error)> done) override;
     int iconCount(const QString& file) override;
     QImage extractIcon(const QString& file, int index) override;
+    std::unique_ptr<SerialLine> openSerialPort(int number, QString* error) override;
 
     struct Message
     {
@@ -104,6 +110,8 @@ public:
     int captionButton = 18;
     double twipsPerPixel = 15;
     QSize screen{640, 480};
+    QPointer<QWidget> screenWatcher;
+    std::function<void()> screenChanged;
 
     std::vector<Message> messages;
     // Answers for the next message boxes; Ok (or the first button) when empty.
@@ -159,6 +167,26 @@ public:
 
     // Icons of program files by path.
     std::map<QString, std::vector<QImage>> icons;
+
+    // Serial ports: every open asked for (failed ones too), the bytes handed to a line, the
+    // ports closed and the ports open now. A port opens only once at a time, like a real one.
+    struct SerialWrite
+    {
+        int port;
+        QByteArray bytes;
+        int timeoutMs;
+    };
+    std::vector<int> serialOpens;
+    std::vector<SerialWrite> serialWrites;
+    std::vector<int> serialCloses;
+    std::set<int> openSerialPorts;
+    // Ports that fail to open, with the reason; when serialWriteError is set, writes fail
+    // with it. onSerialWrite runs as a write begins.
+    std::map<int, QString> serialOpenErrors;
+    QString serialWriteError;
+    std::function<void()> onSerialWrite;
+    // When set, ports are opened there (a real line) and still recorded here.
+    SerialService* serialPorts = nullptr;
 };
 
 } // namespace kestrel::test

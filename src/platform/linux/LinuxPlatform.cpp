@@ -3,7 +3,10 @@
 #include "help/HelpViewer.h"
 #include "platform/MimeApps.h"
 #include "platform/linux/DesktopWindows.h"
+#include "platform/linux/Login1.h"
 #include "platform/linux/MemInfo.h"
+#include "platform/linux/ScreenWatch.h"
+#include "platform/linux/SerialPorts.h"
 #include "platform/linux/StartProcess.h"
 #include "platform/linux/Volumes.h"
 #include "platform/linux/X11Desktop.h"
@@ -11,11 +14,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusError>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -31,7 +29,42 @@
 
 namespace kestrel {
 
-LinuxPlatform::LinuxPlatform() : m_windows(std::make_unique<DesktopWindows>()) {}
+namespace {
+
+// Qt names a window whose title is empty after the program ("kestrel"); such a window of ours
+// has an empty caption and must show no name, so the one Qt wrote is replaced.
+class EmptyTitles : public QObject
+{
+public:
+    explicit EmptyTitles(std::function<X11Desktop*()> x11) : m_x11(std::move(x11)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::WinIdChange && type != QEvent::WindowTitleChange)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->isWindow() && w->windowTitle().isEmpty() && w->internalWinId()) {
+            if (X11Desktop* x = m_x11())
+                x->setName(w, QString());
+        }
+        return false;
+    }
+
+private:
+    std::function<X11Desktop*()> m_x11;
+};
+
+} // namespace
+
+LinuxPlatform::LinuxPlatform()
+    : m_windows(std::make_unique<DesktopWindows>()), m_screen(std::make_unique<ScreenWatch>()),
+      m_titles(std::make_unique<EmptyTitles>([this] { return x11(); }))
+{
+    if (qApp)
+        qApp->installEventFilter(m_titles.get());
+}
 LinuxPlatform::~LinuxPlatform() = default;
 
 QString LinuxPlatform::profileDirectory() const
@@ -119,20 +152,25 @@ int LinuxPlatform::captionButtonWidth() const
 
 double LinuxPlatform::twipsPerPixelX() const
 {
-    const QScreen* s = QGuiApplication::primaryScreen();
+    const QScreen* s = m_screen->screen();
     return s && s->logicalDotsPerInchX() > 0 ? 1440.0 / s->logicalDotsPerInchX() : 15.0;
 }
 
 double LinuxPlatform::twipsPerPixelY() const
 {
-    const QScreen* s = QGuiApplication::primaryScreen();
+    const QScreen* s = m_screen->screen();
     return s && s->logicalDotsPerInchY() > 0 ? 1440.0 / s->logicalDotsPerInchY() : 15.0;
 }
 
 QSize LinuxPlatform::screenSize() const
 {
-    const QScreen* s = QGuiApplication::primaryScreen();
+    const QScreen* s = m_screen->screen();
     return s ? s->geometry().size() : QSize(640, 480);
+}
+
+void LinuxPlatform::watchScreen(QWidget* window, std::function<void()> changed)
+{
+    m_screen->watch(window, std::move(changed));
 }
 
 X11Desktop* LinuxPlatform::x11()
@@ -310,78 +348,10 @@ bool LinuxPlatform::startProgram(const QString& program, const QStringList& argu
     return startDetachedProcess(program, arguments, workingDirectory, error);
 }
 
-namespace {
-
-const QString kLogin1 = QStringLiteral("org.freedesktop.login1");
-
-QDBusMessage login1Call(const QString& path, const QString& interface, const QString& method,
-                        const QVariantList& arguments = {})
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(kLogin1, path, interface, method);
-    call.setArguments(arguments);
-    return call;
-}
-
-// Sends the call and hands its reply to then; errors go to done as their message.
-void whenAnswered(const QDBusConnection& bus, const QDBusMessage& call,
-                  std::function<void(const QDBusMessage&)> then,
-                  std::function<void(const QString&)> done)
-{
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [watcher, then = std::move(then), done = std::move(done)] {
-                         watcher->deleteLater();
-                         const QDBusMessage reply = watcher->reply();
-                         if (reply.type() == QDBusMessage::ErrorMessage)
-                             done(reply.errorMessage().isEmpty() ? reply.errorName()
-                                                                 : reply.errorMessage());
-                         else
-                             then(reply);
-                     });
-}
-
-} // namespace
-
 void LinuxPlatform::requestSessionEnd(SessionEnd kind,
                                       std::function<void(const QString& error)> done)
 {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) {
-        done(QStringLiteral("The system message bus cannot be reached: %1")
-                 .arg(bus.lastError().message()));
-        return;
-    }
-    const QString manager = QStringLiteral("/org/freedesktop/login1");
-    const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
-    auto accepted = [done](const QDBusMessage&) { done(QString()); };
-    if (kind == SessionEnd::Reboot) {
-        whenAnswered(bus, login1Call(manager, managerInterface, "Reboot", {true}), accepted, done);
-        return;
-    }
-    // The session this program runs in: named by the login manager's environment, or found
-    // from our process.
-    const QString session = qEnvironmentVariable("XDG_SESSION_ID");
-    if (!session.isEmpty()) {
-        whenAnswered(bus, login1Call(manager, managerInterface, "TerminateSession", {session}),
-                     accepted, done);
-        return;
-    }
-    whenAnswered(
-        bus,
-        login1Call(manager, managerInterface, "GetSessionByPID",
-                   {QVariant::fromValue(static_cast<uint>(QCoreApplication::applicationPid()))}),
-        [bus, accepted, done](const QDBusMessage& reply) {
-            const auto path = reply.arguments().value(0).value<QDBusObjectPath>().path();
-            if (path.isEmpty()) {
-                done(QStringLiteral("The login manager does not know this session."));
-                return;
-            }
-            whenAnswered(bus,
-                         login1Call(path, QStringLiteral("org.freedesktop.login1.Session"),
-                                    QStringLiteral("Terminate")),
-                         accepted, done);
-        },
-        done);
+    Login1(QDBusConnection::systemBus()).requestSessionEnd(kind, std::move(done));
 }
 
 int LinuxPlatform::iconCount(const QString& file)
@@ -392,6 +362,12 @@ int LinuxPlatform::iconCount(const QString& file)
 QImage LinuxPlatform::extractIcon(const QString& file, int index)
 {
     return icons::loadIcon(file, index);
+}
+
+std::unique_ptr<SerialLine> LinuxPlatform::openSerialPort(int number, QString* error)
+{
+    // The port links live beside the settings file, so they follow $XDG_CONFIG_HOME.
+    return SerialPorts(profileDirectory()).openSerialPort(number, error);
 }
 
 } // namespace kestrel

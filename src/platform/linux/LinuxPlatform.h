@@ -8,10 +8,12 @@
 namespace kestrel {
 
 class DesktopWindows;
+class ScreenWatch;
 class X11Desktop;
 
 // The platform on a Linux desktop: XDG folders, a per-user lock, Qt's style metrics and
-// screens, EWMH through xcb, Qt message boxes.
+// screens (the bar's screen once it is watched), EWMH through xcb, login1 over D-Bus, Qt
+// message boxes.
 class LinuxPlatform : public Platform
 {
 public:
@@ -33,6 +35,7 @@ public:
     double twipsPerPixelX() const override;
     double twipsPerPixelY() const override;
     QSize screenSize() const override;
+    void watchScreen(QWidget* window, std::function<void()> changed) override;
 
     void makeTopmost(QWidget* window) override;
     void setDock(QWidget* window, DockEdge edge) override;
@@ -60,6 +63,7 @@ public:
                            std::function<void(const QString& error)> done) override;
     int iconCount(const QString& file) override;
     QImage extractIcon(const QString& file, int index) override;
+    std::unique_ptr<SerialLine> openSerialPort(int number, QString* error) override;
 
     bool ended() const { return m_ended; }
     int exitCode() const { return m_exitCode; }
@@ -70,6 +74,8 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<X11Desktop> m_x11;
     std::unique_ptr<DesktopWindows> m_windows;
+    std::unique_ptr<ScreenWatch> m_screen;
+    std::unique_ptr<QObject> m_titles;
     bool m_x11Probed = false;
     bool m_ended = false;
     int m_exitCode = 0;

@@ -91,4 +91,17 @@ void X11Desktop::setAbove(QWidget* window)
     flush();
 }
 
+void X11Desktop::setName(QWidget* window, const QString& name)
+{
+    const auto win = static_cast<xcb_window_t>(window->winId());
+    const QByteArray utf8 = name.toUtf8();
+    xcb_ewmh_set_wm_name(&d->ewmh, win, utf8.size(), utf8.constData());
+    // The old property holds Latin-1; where the name has no such form, the new one serves.
+    const QByteArray latin1 = name.toLatin1();
+    if (QString::fromLatin1(latin1) == name)
+        xcb_change_property(d->connection, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME,
+                            XCB_ATOM_STRING, 8, latin1.size(), latin1.constData());
+    flush();
+}
+
 } // namespace kestrel

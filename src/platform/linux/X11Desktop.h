@@ -23,6 +23,8 @@ public:
     // Keeps an existing window above others: a request to the window manager once mapped,
     // the state property before that.
     void setAbove(QWidget* window);
+    // Names the window exactly so (_NET_WM_NAME and WM_NAME), where Qt would add to it.
+    void setName(QWidget* window, const QString& name);
     void flush();
     // The X server's vendor release number (12101007 for X.Org 21.1.7, whose server is 1.21).
     std::uint32_t serverRelease() const;

@@ -1,0 +1,131 @@
+#include "addressbook/addr3.h"
+
+#include "addressbook/DialCommand.h"
+#include "foundation/App.h"
+#include "foundation/Placement.h"
+#include "platform/Platform.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/ThreeD.h"
+
+#include <QtDebug>
+
+namespace kestrel {
+
+using namespace forms;
+
+namespace {
+
+enum
+{
+    kCancel = 0,
+    kTalk = 1
+};
+
+} // namespace
+
+addr3::addr3(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_app(app)
+{
+    setWindowStyle(BorderStyle::FixedDialog, false);
+    setCaption(QString());
+    setBackColor(rgb(192, 192, 192));
+    setTag(QStringLiteral("Dialer \\ talk form"));
+    Move(3870, 3345, 2325, 1320);
+
+    Text1 = add<TextBox>(QStringLiteral("Text1"), -1, {315, 105, 1695, 360});
+    Text1->setFont(makeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
+    Text1->setBackColor(rgb(255, 255, 255));
+    Text1->setTag(QStringLiteral("phone number"));
+    Text1->setTabIndex(0);
+
+    Command3D1 = add<Command3D>(QStringLiteral("Command3D1"), -1, {105, 525, 2115, 330});
+    Command3D1->setCaption(QStringLiteral("Dial"));
+    Command3D1->setForeColor(rgb(255, 0, 0));
+    Command3D1->setTabIndex(1);
+    Command3D1->onClick = [this] { Command3D1_Click(); };
+
+    const struct
+    {
+        int index;
+        double left;
+        const char* caption;
+        const char* tag;
+        int tabIndex;
+    } buttons[] = {{kTalk, 210, "Talk", "talk", 3}, {kCancel, 1155, "Cancel", "cancel", 2}};
+    for (const auto& b : buttons) {
+        auto* button =
+            add<CommandButton>(QStringLiteral("Command1"), b.index, {b.left, 945, 960, 240});
+        button->setCaption(QString::fromLatin1(b.caption));
+        button->setTag(QString::fromLatin1(b.tag));
+        button->onClick = [this, i = b.index] { Command1_Click(i); };
+        Command1.add(b.index, button);
+    }
+    for (const auto& b : buttons)
+        Command1(b.index)->setTabIndex(b.tabIndex);
+    setCancelButton(Command1(kCancel));
+}
+
+// A window closed in any way lets go of the modem.
+addr3::~addr3() = default;
+
+void addr3::Form_Load()
+{
+    PlaceForm(m_app, *this);
+    Command1(kTalk)->setEnabled(false);
+}
+
+void addr3::Command3D1_Click()
+{
+    // The number is checked before the port is touched, so a refused number sends nothing.
+    const DialCommand command = dialCommand(Text1->Text());
+    if (command.refused()) {
+        m_app.platform.messageBox(this, command.problem, kAppTitle, MessageIcon::Exclamation,
+                                  MessageButtons::Ok);
+        return;
+    }
+    const int port = dialPortNumber(m_app.shared.ComPort);
+    if (port == 0) {
+        deviceUnavailable(QStringLiteral("no serial port is set up (ComPort is \"%1\")")
+                              .arg(m_app.shared.ComPort));
+        return;
+    }
+    if (Comm1) {
+        deviceUnavailable(QStringLiteral("COM%1 is open already").arg(port));
+        return;
+    }
+    QString error;
+    Comm1 = m_app.platform.openSerialPort(port, &error);
+    if (!Comm1) {
+        deviceUnavailable(error);
+        return;
+    }
+    if (!Comm1->write(command.bytes, kDialWriteTimeoutMs, &error)) {
+        deviceUnavailable(error);
+        return;
+    }
+    Command3D1->setCaption(QStringLiteral("Dialing..."));
+    Command1(kTalk)->setEnabled(true);
+}
+
+void addr3::Command1_Click(int)
+{
+    Comm1.reset();
+    unload();
+}
+
+void addr3::deviceUnavailable(const QString& reason)
+{
+    // The message says no more than this; the reason is for whoever runs the program from a
+    // terminal.
+    qWarning().noquote() << "Dialer:" << reason;
+    m_app.platform.messageBox(this, QStringLiteral("Device unavailable..."), kAppTitle,
+                              MessageIcon::None, MessageButtons::Ok);
+}
+
+void DialNumber(App& app, const QString& number)
+{
+    addr3* dialer = app.forms.load<addr3>(app);
+    dialer->Text1->setText(number);
+    dialer->showModal();
+}
+
+} // namespace kestrel

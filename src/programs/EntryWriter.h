@@ -1,0 +1,20 @@
+#pragma once
+
+#include "programs/ProgramEntry.h"
+
+class QWidget;
+
+namespace kestrel {
+
+struct App;
+
+// Writes the entry of a program slot (1 to 21), as the program setup dialog's ADD and a
+// program dropped on a bar button do. Fields that would not read back are refused: the user is
+// told why, over parent, and nothing is written. Returns whether the entry was stored; a
+// failing write has told the user itself.
+bool WriteProgramEntry(App& app, QWidget* parent, int slot, const ProgramEntryFields& fields);
+
+// Rebuilds the bar's program buttons from the settings file, when the bar exists.
+void ReloadProgramButtons(App& app);
+
+} // namespace kestrel

@@ -1,0 +1,419 @@
+#include "setup/form3.h"
+
+#include "foundation/App.h"
+#include "foundation/Placement.h"
+#include "maintenance/form2.h"
+#include "platform/Platform.h"
+#include "platform/RawBytes.h"
+#include "platform/forms/Buttons.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/Frames.h"
+#include "platform/forms/Keys.h"
+#include "platform/forms/Lists.h"
+#include "platform/forms/ThreeD.h"
+#include "setup/SetupOptions.h"
+#include "sysinfo/aboutfor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace kestrel {
+
+using namespace forms;
+
+namespace {
+
+const QString kSection = QStringLiteral("Startup");
+const QString kUserDefineBackup = QStringLiteral("User Define Backup");
+
+QFont sansBold(double points)
+{
+    return makeFont(QStringLiteral("MS Sans Serif"), points, true);
+}
+
+// The old face had no 30-point size and was drawn smaller; ours scales, so a caption is made
+// as large as its label holds, up to the designed size, rather than cut off.
+void fitFontToLabel(Label* label)
+{
+    QFont font = label->font();
+    while (font.pointSizeF() > 8 &&
+           (QFontMetrics(font).horizontalAdvance(label->Caption()) > label->width() ||
+            QFontMetrics(font).height() > label->height()))
+        font.setPointSizeF(font.pointSizeF() - 0.75);
+    label->setFont(font);
+}
+
+} // namespace
+
+Form3::Form3(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_app(app)
+{
+    setWindowStyle(BorderStyle::Sizable, true, false, false, false);
+    setCaption(QStringLiteral("Utility"));
+    setBackColor(rgb(192, 192, 192));
+    setTag(QStringLiteral("setup for,"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.xpm")));
+    Move(2325, 1590, 5505, 4785);
+    createControls();
+    setTabOrder();
+}
+
+void Form3::createControls()
+{
+    Label1 = add<Label>(QStringLiteral("Label1"), -1, {315, 315, 720, 540});
+    Label1->setFont(sansBold(22.5));
+    Label1->setTransparent(true);
+    Label1->setAutoSize(true);
+    Label1->setCaption(QStringLiteral("Set"));
+
+    Label2 = add<Label>(QStringLiteral("Label2"), -1, {105, 840, 1590, 540});
+    Label2->setFont(sansBold(30));
+    Label2->setCaption(QStringLiteral("Alarm"));
+    fitFontToLabel(Label2);
+
+    Line1 = add<Line>(QStringLiteral("Line1"), -1, {});
+    Line1->setPoints(210, 735, 1155, 735);
+    Line1->setColor(rgb(255, 0, 0));
+
+    Text1 = add<TextBox>(QStringLiteral("Text1"), -1, {1575, 420, 645, 330});
+    Text1->setTag(QStringLiteral("tiem for alarm"));
+    // The mask has five characters: with all of them there, a digit can only replace one.
+    Text1->setMaxLength(5);
+    Text1->setText(QStringLiteral("00:00"));
+    Text1->onGotFocus = [this] { Text1_GotFocus(); };
+    Text1->onKeyPress = [this](int& keyAscii) { Text1_KeyPress(keyAscii); };
+    Text1->onKeyUp = [this](int& keyCode, int shift) { Text1_KeyUp(keyCode, shift); };
+    Text1->onChange = [this] { Text1_Change(); };
+
+    Check3D1 = add<Check3D>(QStringLiteral("Check3D1"), -1, {1785, 840, 645, 225});
+    Check3D1->setCaption(QStringLiteral("PM"));
+    Check3D1->setTag(QStringLiteral("am pm"));
+
+    Frame3D1 = add<Frame3D>(QStringLiteral("Frame3D1"), -1, {2520, 315, 2640, 1380});
+    Frame3D1->setCaption(QStringLiteral("EXIT Options"));
+    Frame3D1->setTag(QStringLiteral("exit options"));
+
+    // The exit options lie over their frame but belong to the form, as one group.
+    auto exitOption = [this](const char* name, double top, const char* caption, const char* tag) {
+        auto* o = add<OptionButton>(QString::fromLatin1(name), -1, {2625, top, 2445, 225});
+        o->setCaption(QString::fromLatin1(caption));
+        o->setTag(QString::fromLatin1(tag));
+        return o;
+    };
+    Option1 = exitOption("Option1", 630, "Reboots and Starts Win", "reboot and start win");
+    Option2 = exitOption("Option2", 945, "Restarts Windows", "restart win");
+    Option3 = exitOption("Option3", 1260, "Exits Windows", "exit win");
+    Option3->setValue(true);
+
+    Frame3D2 = add<Frame3D>(QStringLiteral("Frame3D2"), -1, {2625, 1890, 2325, 1275});
+    Frame3D2->setCaption(QStringLiteral("TIME Options"));
+    Frame3D2->setTag(QStringLiteral("tiem options"));
+    auto timeOption = [this](const char* name, double top, double width, const char* caption,
+                             const char* tag, double height) {
+        auto* o = add<Option3D>(QString::fromLatin1(name), -1, {105, top, width, height}, Frame3D2);
+        o->setCaption(QString::fromLatin1(caption));
+        o->setTag(QString::fromLatin1(tag));
+        return o;
+    };
+    Option3D1 = timeOption("Option3D1", 315, 1275, "   12:00 PM", "hh:mm  am", 330);
+    Option3D2 = timeOption("Option3D2", 630, 2325, "   DAY MON 31", "day min dd", 225);
+    Option3D3 = timeOption("Option3D3", 945, 2220, "   24:00:00", "24:00", 225);
+    Option3D1->setValue(true);
+
+    Frame3D3 = add<Frame3D>(QStringLiteral("Frame3D3"), -1, {2625, 3255, 2325, 855});
+    Frame3D3->setCaption(QStringLiteral("Phone Dialer"));
+    Combo1 = add<ComboBox>(QStringLiteral("Combo1"), -1, {315, 315, 1800, 360}, Frame3D3);
+    Combo1->setComboStyle(ComboBox::DropDownCombo);
+    Combo1->setFont(sansBold(9.75));
+    Combo1->setTag(QStringLiteral("select comport"));
+    Combo1->setText(kNoComPort);
+    // Typing is discarded; the field also takes no Delete, cut or paste, so the port can only
+    // be picked from the list.
+    if (QLineEdit* edit = Combo1->lineEdit())
+        edit->setReadOnly(true);
+    Combo1->onKeyPress = [this](int& keyAscii) { Combo1_KeyPress(keyAscii); };
+
+    auto button = [this](const char* name, const QRectF& rect, const char* caption,
+                         const char* tag) {
+        auto* b = add<CommandButton>(QString::fromLatin1(name), -1, rect);
+        b->setCaption(QString::fromLatin1(caption));
+        b->setTag(QString::fromLatin1(tag));
+        return b;
+    };
+    Command3 = button("Command3", {105, 1575, 2220, 495}, "ScanDrive Setup ", "scansetup");
+    Command4 =
+        button("Command4", {105, 2205, 2220, 495}, "User Define Backup", "user define bakcA");
+    Command8 =
+        button("Command8", {105, 2835, 2220, 495}, "User Define Backup", "backup user define ");
+    Command10 = button("Command10", {315, 3465, 1800, 435}, "OK", "ok button");
+    Command1 = button("Command1", {315, 3990, 855, 330}, "About...", "about form");
+    Command9 = button("Command9", {1260, 3990, 855, 330}, "Cancel", "cancel");
+    Command10->onClick = [this] { Command10_Click(); };
+    Command9->onClick = [this] { Command9_Click(); };
+    Command1->onClick = [this] { Command1_Click(); };
+    Command3->onClick = [this] { Command3_Click(); };
+    Command4->onClick = [this] { Command4_Click(); };
+    Command8->onClick = [this] { Command8_Click(); };
+    Command4->onMouseDown = [this](int b, int s, double x, double y) {
+        Command4_MouseDown(b, s, x, y);
+    };
+    Command8->onMouseDown = [this](int b, int s, double x, double y) {
+        Command8_MouseDown(b, s, x, y);
+    };
+
+    Panel3D1 = add<Panel3D>(QStringLiteral("Panel3D1"), -1, {0, 4410, 5475, 330});
+    Panel3D1->setFont(sansBold(9.75));
+    Panel3D1->setCaption(QStringLiteral("Move over Controls for HELP !"));
+    Panel3D1->setTag(QStringLiteral("help panel"));
+
+    helpOnMove(Command10, QStringLiteral("Saves current Settings !"));
+    helpOnMove(Command9, QStringLiteral("Closes this Form !"));
+    helpOnMove(Command1, QStringLiteral("Show the About! Form"));
+    helpOnMove(Command3, QStringLiteral("Lets you set up your ScanDrive Options !"));
+    Command4->onMouseMove = [this](int, int, double, double) {
+        Panel3D1->setCaption(
+            backupButtonHelp(Command4, QStringLiteral("Click Right Mousebutton to Define Backup")));
+    };
+    Command8->onMouseMove = [this](int, int, double, double) {
+        Panel3D1->setCaption(
+            backupButtonHelp(Command8, QStringLiteral("Click RightMouse button to Define Backup")));
+    };
+    helpOnMove(Frame3D1, QStringLiteral("Options for the EXIT Button"));
+    helpOnMove(Frame3D2, QStringLiteral("Time Display Options"));
+    helpOnMove(Option1, QStringLiteral("Reboots your Computer and then Restarts Windows !"));
+    helpOnMove(Option2, QStringLiteral("Exits Windows and then Restarts Windows !"));
+    helpOnMove(Option3, QStringLiteral("Exits Windows !"));
+    helpOnMove(Option3D1, QStringLiteral("Show the  12 hour Clock with AM/PM"));
+    helpOnMove(Option3D2, QStringLiteral("Shows the date in DAY MONTH DATE !"));
+    helpOnMove(Option3D3, QStringLiteral("Show the 24 Hour Clock !"));
+    helpOnMove(Check3D1, QStringLiteral("Click for Pm !"));
+    helpOnMove(Text1, QStringLiteral("Insert the time for your Alarm then choose AM or Pm !"));
+}
+
+void Form3::setTabOrder()
+{
+    Control* const order[] = {Command3,  Command4, Command8,  Command1, Command9,  Option1,
+                              Option2,   Option3,  Command10, Frame3D1, Frame3D2,  Option3D1,
+                              Option3D3, Text1,    Label2,    Label1,   Option3D2, Check3D1,
+                              Panel3D1,  Frame3D3, Combo1};
+    int index = 0;
+    for (Control* c : order)
+        c->setTabIndex(index++);
+}
+
+void Form3::helpOnMove(Control* control, const QString& text)
+{
+    control->onMouseMove = [this, text](int, int, double, double) { Panel3D1->setCaption(text); };
+}
+
+QString Form3::backupButtonHelp(CommandButton* button, const QString& define) const
+{
+    if (button->Caption() == kUserDefineBackup)
+        return define;
+    return QStringLiteral("Lets you setup your ") + button->Caption() +
+           QStringLiteral(" Options !");
+}
+
+void Form3::Form_MouseMove(int, int, double, double)
+{
+    Panel3D1->setCaption(QStringLiteral("Move above Controls for HELP !"));
+}
+
+void Form3::Form_Load()
+{
+    // The design height leaves the help line below the client area under a caption bar: the
+    // window grows until it holds it.
+    const double needed = Panel3D1->Top() + Panel3D1->Height();
+    if (ScaleHeight() < needed)
+        setHeight(Height() + needed - ScaleHeight());
+
+    for (const QString& port : kComPorts)
+        Combo1->AddItem(port);
+    if (const auto item = comPortItem(m_app.shared.ComPort))
+        Combo1->setText(*item);
+}
+
+void Form3::Form_Activate()
+{
+    const Shared& s = m_app.shared;
+    const AlarmShown shown = shownAlarm(s.AlarmAt);
+    Text1->setText(shown.text);
+    // The PM box shows the stored time as well, so that OK stores it unchanged.
+    Check3D1->setValue(shown.pm ? 1 : 0);
+    m_shown = {Text1->Text(), shown.pm};
+    m_shownAlarmAt = s.AlarmAt;
+
+    if (const auto b = exitOptionButton(s.Exit_Option))
+        (*b == 0 ? Option1 : *b == 1 ? Option2 : Option3)->setValue(true);
+    if (const auto b = timeOptionButton(s.TimeDisplay))
+        (*b == 0 ? Option3D1 : *b == 1 ? Option3D2 : Option3D3)->setValue(true);
+
+    if (!s.BackupH_Set.isEmpty())
+        Command8->setCaption(displayRawBytes(s.BackupH_Set));
+    if (!s.BackupA_Set.isEmpty())
+        Command4->setCaption(displayRawBytes(s.BackupA_Set));
+}
+
+void Form3::Text1_GotFocus()
+{
+    Text1->setSelStart(0);
+    Text1->setSelLength(1);
+    m_app.shared.AlarmDigitPos = 1;
+}
+
+void Form3::Text1_KeyPress(int& keyAscii)
+{
+    if (keyAscii <= 0 || keyAscii > 0xFFFF || !acceptsAlarmKey(QChar(keyAscii)))
+        keyAscii = 0;
+}
+
+void Form3::Text1_KeyUp(int&, int)
+{
+    Text1->setSelLength(1);
+}
+
+void Form3::Text1_Change()
+{
+    if (const auto step = alarmDigitStep(m_app.shared.AlarmDigitPos)) {
+        m_app.shared.AlarmDigitPos = static_cast<std::int16_t>(step->nextPos);
+        Text1->setSelStart(step->selStart);
+    }
+}
+
+void Form3::Combo1_KeyPress(int& keyAscii)
+{
+    keyAscii = 0;
+}
+
+void Form3::Command10_Click()
+{
+    Shared& s = m_app.shared;
+    const bool pm = Check3D1->Value() == 1;
+    std::int16_t alarmAt = m_shownAlarmAt;
+    if (Text1->Text() != m_shown.text || pm != m_shown.pm) {
+        const auto typed = alarmFromShown(Text1->Text(), pm);
+        if (!typed) {
+            m_app.platform.messageBox(
+                this,
+                QStringLiteral("The alarm time %1%2 is not a time of day. Type hours and minutes "
+                               "as hh:mm, from 00:00 to 23:59 (00:00 sets no alarm), and tick PM "
+                               "only for a time on the 12-hour clock.")
+                    .arg(Text1->Text(), pm ? QStringLiteral(" PM") : QString()),
+                QStringLiteral("Utility"), MessageIcon::Exclamation, MessageButtons::Ok);
+            Text1->SetFocus();
+            return;
+        }
+        alarmAt = *typed;
+    }
+    s.AlarmAt = alarmAt;
+    s.Exit_Option = exitOptionOf(Option1->Value() ? 0 : Option2->Value() ? 1 : 2);
+    s.TimeDisplay = timeDisplayOf(Option3D1->Value() ? 0 : Option3D2->Value() ? 1 : 2);
+    s.ComPort = Combo1->Text();
+
+    QPointer<Form3> self(this);
+    Settings& settings = m_app.settings;
+    settings.WriteSetting(kSection, QStringLiteral("Exit_Option"), s.Exit_Option);
+    settings.WriteSetting(kSection, QStringLiteral("Time_Display"), QString::number(s.TimeDisplay));
+    settings.WriteSetting(kSection, QStringLiteral("AlarmTime"), QString::number(s.AlarmAt));
+    settings.WriteSetting(kSection, QStringLiteral("ComPort"), s.ComPort);
+
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* view = dynamic_cast<SetupSettingsView*>(w))
+            view->SetupSettingsChanged();
+    // The writes yield to the event queue: the dialog may have been closed meanwhile.
+    if (self)
+        unload();
+}
+
+void Form3::Command9_Click()
+{
+    unload();
+}
+
+void Form3::Command1_Click()
+{
+    ShowAboutWindow(m_app);
+    unload();
+}
+
+void Form3::Command3_Click()
+{
+    openDuePrompt(QStringLiteral("SK"));
+}
+
+void Form3::Command4_Click()
+{
+    openDuePrompt(QStringLiteral("BA"));
+}
+
+void Form3::Command8_Click()
+{
+    openDuePrompt(QStringLiteral("BK"));
+}
+
+void Form3::Command4_MouseDown(int button, int, double, double)
+{
+    if (button == RightButton)
+        chooseBackupSet(true);
+}
+
+void Form3::Command8_MouseDown(int button, int, double, double)
+{
+    if (button == RightButton)
+        chooseBackupSet(false);
+}
+
+void Form3::openDuePrompt(const QString& runMode)
+{
+    // The prompt is modal and may close this dialog too ("UPDATE", "Skip this Time"); when it
+    // returns, this dialog becomes active again and shows the stored settings.
+    RunDuePrompt(m_app, runMode);
+}
+
+void Form3::chooseBackupSet(bool setA)
+{
+    QPointer<Form3> self(this);
+    const QString chosen = m_app.platform.openFileDialog(
+        this, QStringLiteral("Choose any backup set..."), backupSetStartFolder(),
+        {QStringLiteral("Backup Set (*.set)")});
+    if (chosen.isEmpty() || !self || isUnloaded())
+        return;
+    if (const auto problem = backupSetProblem(chosen, Settings::kMaxValueLength)) {
+        m_app.platform.messageBox(this, *problem, QStringLiteral("Utility"),
+                                  MessageIcon::Exclamation, MessageButtons::Ok);
+        return;
+    }
+    Shared& s = m_app.shared;
+    (setA ? s.BackupA_Set : s.BackupH_Set) = chosen;
+    (setA ? Command4 : Command8)->setCaption(chosen);
+    m_app.settings.WriteSetting(
+        kSection, setA ? QStringLiteral("BackupA_Set") : QStringLiteral("BackupH_Set"), chosen);
+}
+
+Form3* ShowSetupDialog(App& app, SetupDialogPlace place)
+{
+    auto* dialog = app.forms.load<Form3>(app);
+    if (place == SetupDialogPlace::Centred)
+        PlaceForm(app, *dialog);
+    dialog->showModeless();
+    return dialog;
+}
+
+QString backupSetStartFolder()
+{
+    QString prefix = qEnvironmentVariable("WINEPREFIX");
+    if (prefix.isEmpty())
+        prefix = QDir::home().filePath(QStringLiteral(".wine"));
+    const QDir driveC(QDir(prefix).filePath(QStringLiteral("drive_c")));
+    const QStringList dos =
+        driveC.entryList({QStringLiteral("dos")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : dos)
+        if (name.compare(QLatin1String("dos"), Qt::CaseInsensitive) == 0)
+            return driveC.filePath(name);
+    return QDir::homePath();
+}
+
+} // namespace kestrel

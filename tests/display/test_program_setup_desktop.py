@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Setting up a program button on a real desktop: through the popup menu and the program setup
+dialog, and by dropping a desktop entry on the button with the X drag-and-drop protocol. Either
+way the button shows the program's icon at once and a click starts the program."""
+import os
+import subprocess
+
+import desktop
+from desktop import DesktopTest
+
+EXPAND_BUTTON = 315  # the expand button's left edge on the design bar, in twips
+
+
+def program_button(bar_geometry, collapsed_height, slot):
+    """The inside of program button slot on the expanded bar, a few pixels in from its edges."""
+    x, y, w, _ = bar_geometry
+    sx = w * desktop.BAR_WIDTH_CORRECTION / desktop.BAR_DESIGN_WIDTH
+    sy = collapsed_height / 280  # the bar is placed one caption high
+    index = slot + 20
+    left = round(525 * (index - 21) * sx)
+    width = round((555 if index in (21, 23) else 550) * sx)
+    return x + 1 + left + 4, y + 1 + round(260 * sy) + 4, width - 8, round(520 * sy) - 8
+
+
+class ProgramSetup(DesktopTest):
+    def setUp(self):
+        super().setUp()
+        self.tmp = self.desk.tmp
+        self.tools = os.path.join(self.tmp, "My Tools")
+        os.makedirs(self.tools)
+
+    def make_program(self, name, colour):
+        """A program that notes its arguments in a file named after it when it runs, with an
+        icon of the theme named like it."""
+        path = os.path.join(self.tools, name)
+        with open(path, "w") as f:
+            f.write('#!/bin/sh\n{ for a in "$@"; do echo "$a"; done; } > %s.tmp; mv %s.tmp %s.ran\n'
+                    % (name, name, name))
+        os.chmod(path, 0o755)
+        self.theme_icon(name, colour)
+        return path
+
+    def theme_icon(self, name, colour):
+        icons = os.path.join(self.desk.env["XDG_DATA_HOME"], "icons", "hicolor", "32x32", "apps")
+        os.makedirs(icons, exist_ok=True)
+        subprocess.run(["convert", "-size", "32x32", f"xc:{colour}",
+                        "PNG32:" + os.path.join(icons, name + ".png")], check=True)
+
+    def colour_count(self, rect, colour):
+        shot = os.path.join(self.tmp, "shot.png")
+        self.desk.run(["import", "-window", "root", shot], check=True)
+        x, y, w, h = rect
+        out = subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "-format", "%c",
+                              "histogram:info:-"], capture_output=True, text=True).stdout
+        return sum(int(line.split(":")[0]) for line in out.splitlines()
+                   if colour.lower() in line.lower())
+
+    def start_with(self, settings):
+        _, self.bar = self.start_bar(settings)
+        self.h = self.desk.geometry(self.bar)[3]
+
+    def expand(self):
+        self.click_bar(self.bar, EXPAND_BUTTON, inset=10)
+        self.desk.wait(lambda: self.desk.geometry(self.bar)[3] > 2 * self.h, "the bar to expand")
+
+    def button(self, slot):
+        return program_button(self.desk.geometry(self.bar), self.h, slot)
+
+    def key(self, *keys):
+        self.desk.run(["xdotool", "key", "--delay", "80"] + list(keys), check=True)
+
+    def settings_entry(self, slot):
+        with open(os.path.join(self.desk.env["XDG_CONFIG_HOME"], "Kestrel.ini")) as f:
+            for line in f:
+                if line.startswith(f"Icon_{slot}="):
+                    return line.rstrip("\n").split("=", 1)[1]
+        return None
+
+    def drop(self, window, x, y, uri):
+        """Drags the URI from outside onto the point of the window and drops it there."""
+        return subprocess.run([desktop.helper("xdnd_drop"), str(window), str(x), str(y), uri],
+                              env=self.desk.env, capture_output=True, text=True, timeout=120)
+
+    def click_and_wait_for_run(self, slot, name):
+        bx, by, bw, bh = self.button(slot)
+        self.desk.click(bx + bw // 2, by + bh // 2)
+        ran = os.path.join(self.tools, name + ".ran")
+        self.desk.wait(lambda: os.path.exists(ran), f"{name} to run")
+        with open(ran) as f:
+            return f.read().splitlines()
+
+    def test_edit_item_chooses_another_program_in_the_lists(self):
+        alpha = self.make_program("alpha", "#FF0000")
+        beta = self.make_program("beta", "#0000FF")
+        self.start_with(f'[Program Icons]\nIcon_4="{alpha}"|1|ALPHA|\n')
+        self.expand()
+        self.desk.wait(lambda: self.colour_count(self.button(4), "#FF0000") > 200,
+                       "the first program's icon on the button")
+
+        # Right-click the button; in the popup: Setup, Icons, then its second item.
+        bx, by, bw, bh = self.button(4)
+        before = set(self.desk.windows())
+        shown = lambda: set(self.desk.search("--onlyvisible", "--class", "kestrel"))
+        known = shown()
+        self.desk.run(["xdotool", "mousemove", str(bx + bw // 2), str(by + bh // 2), "click",
+                       "3"], check=True)
+        self.desk.wait(lambda: shown() - known, "the popup")
+        self.key("Down", "Down", "Right", "Down", "Return")
+        dialog = self.desk.wait(lambda: next((w for w in self.desk.windows() if w not in before
+                                              and self.desk.name(w)[0] == "Setup your Programs"),
+                                             None), "the program setup dialog")
+
+        # The dialog starts in the title box, filled in for the button; Tab twice reaches the
+        # file list, where the next program is picked; back in the title box, Enter adds.
+        self.desk.wait(lambda: self.desk.active_window() == dialog, "the dialog to be active")
+        self.key("Tab", "Tab", "Down", "shift+Tab", "shift+Tab")
+        self.desk.run(["xdotool", "type", "--delay", "80", "beta tool"], check=True)
+        self.key("Return")
+        self.desk.wait(lambda: not self.desk.is_viewable(dialog), "the dialog to close")
+        self.desk.wait(lambda: self.desk.geometry(self.bar)[3] == self.h, "the bar to collapse")
+        self.assertEqual(self.settings_entry(4), f'"{beta}"|1|BETA TOOL|')
+
+        self.expand()
+        self.desk.wait(lambda: self.colour_count(self.button(4), "#0000FF") > 200,
+                       "the new program's icon on the button")
+        self.assertEqual(self.colour_count(self.button(4), "#FF0000"), 0)
+        self.assertEqual(self.click_and_wait_for_run(4, "beta"), [])
+        self.assertFalse(os.path.exists(os.path.join(self.tools, "alpha.ran")))
+
+    def test_a_desktop_entry_dropped_on_a_button_defines_it(self):
+        gamma = self.make_program("gamma", "#00FF00")
+        self.theme_icon("gamma-tool", "#00FF00")
+        os.remove(os.path.join(self.desk.env["XDG_DATA_HOME"], "icons", "hicolor", "32x32",
+                               "apps", "gamma.png"))
+        applications = os.path.join(self.desk.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(applications)
+        entry = os.path.join(applications, "gamma.desktop")
+        with open(entry, "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Gamma Tool\n"
+                    f'Exec="{gamma}" --x "two words" %U\nIcon=gamma-tool\n')
+        self.start_with("")
+        self.expand()
+        bx, by, bw, bh = self.button(6)
+        result = self.drop(self.bar, bx + bw // 2, by + bh // 2, "file://" + entry)
+        self.assertEqual(result.stdout.strip(), "dropped", result.stderr)
+        self.desk.wait(lambda: self.settings_entry(6) is not None, "the entry to be written")
+        self.assertEqual(self.settings_entry(6), f'"{gamma}" --x "two words"|1|GAMMA TOOL|')
+        self.desk.wait(lambda: self.colour_count(self.button(6), "#00FF00") > 200,
+                       "the entry's icon on the button")
+        self.assertGreater(self.desk.geometry(self.bar)[3], 2 * self.h, "the bar stays expanded")
+        self.assertEqual(self.click_and_wait_for_run(6, "gamma"), ["--x", "two words"])
+
+        # A file that is no program is refused: the drag gets no acceptance.
+        notes = os.path.join(self.tmp, "notes.txt")
+        with open(notes, "w") as f:
+            f.write("text\n")
+        bx, by, bw, bh = self.button(7)
+        result = self.drop(self.bar, bx + bw // 2, by + bh // 2, "file://" + notes)
+        self.assertEqual(result.stdout.strip(), "refused")
+        self.assertIsNone(self.settings_entry(7))
+
+
+if __name__ == "__main__":
+    desktop.main()
