@@ -3,22 +3,16 @@
 mimeapps.list in the user's config folder names the text editor's desktop entry, and the text
 editor button starts that entry's program as its Exec line says."""
 import os
-import sys
-import unittest
 
-from desktop import Desktop
+import desktop
+from desktop import DesktopTest
 
-KESTREL = None
-
+TEXT_EDITOR_BUTTON = 2520  # the text editor button's left edge on the design bar, in twips
 REPORT = '{ pwd; for a in "$@"; do echo "$a"; done; } > "$0.tmp"; mv "$0.tmp" "$0.ran"\n'
 
 
-class DefaultApplications(unittest.TestCase):
-    def setUp(self):
-        self.desk = Desktop(1024, 768).__enter__()
-        self.addCleanup(self.desk.__exit__, None, None, None)
-
-    def program(self, path):
+class DefaultApplications(DesktopTest):
+    def make_program(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as f:
             f.write("#!/bin/sh\n" + REPORT)
@@ -27,10 +21,10 @@ class DefaultApplications(unittest.TestCase):
 
     def test_the_text_editor_button_starts_the_users_default_editor(self):
         env = self.desk.env
-        editor = self.program(os.path.join(self.desk.tmp, "My Editor", "editor"))
+        editor = self.make_program(os.path.join(self.desk.tmp, "My Editor", "editor"))
         # A known editor on the search path, which the button would start without the user's
         # choice.
-        known = self.program(os.path.join(self.desk.tmp, "bin", "gnome-text-editor"))
+        known = self.make_program(os.path.join(self.desk.tmp, "bin", "gnome-text-editor"))
         env["PATH"] = os.path.dirname(known) + ":" + env["PATH"]
         applications = os.path.join(env["XDG_DATA_HOME"], "applications")
         os.makedirs(applications)
@@ -40,18 +34,14 @@ class DefaultApplications(unittest.TestCase):
         with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
             f.write("[Default Applications]\ntext/plain=fixture-editor.desktop;\n")
 
-        self.desk.kestrel(KESTREL)
-        bar = self.desk.bar()
-        x, y, w, h = self.desk.geometry(bar)
-        sx = w * 1.0085 / 11115  # pixels per design twip across
-        self.desk.click(x + 1 + round((2520 + 435 // 2) * sx), max(y, 0) + h // 2)
+        _, bar = self.start_bar()
+        self.click_bar(bar, TEXT_EDITOR_BUTTON)
         self.desk.wait(lambda: os.path.exists(editor + ".ran") or os.path.exists(known + ".ran"),
-                       "a text editor to start", timeout=30)
+                       "a text editor to start")
         self.assertFalse(os.path.exists(known + ".ran"), "the known editor was started")
         with open(editor + ".ran") as f:
             self.assertEqual(f.read().splitlines(), [env["HOME"], "--new-window"])
 
 
 if __name__ == "__main__":
-    KESTREL = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    desktop.main()

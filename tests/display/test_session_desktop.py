@@ -4,19 +4,12 @@ can dock, and says nothing about it; a wrong command line is refused once Qt has
 options."""
 import os
 import subprocess
-import sys
-import unittest
 
-from desktop import Desktop
-
-KESTREL = None
+import desktop
+from desktop import DesktopTest
 
 
-class Sessions(unittest.TestCase):
-    def setUp(self):
-        self.desk = Desktop(1024, 768).__enter__()
-        self.addCleanup(self.desk.__exit__, None, None, None)
-
+class Sessions(DesktopTest):
     def test_a_wayland_session_with_xwayland_docks_the_bar_on_x11(self):
         env = self.desk.env
         # Qt has no Wayland platform here: had the program asked for it, it would not start.
@@ -24,7 +17,8 @@ class Sessions(unittest.TestCase):
                    QT_QPA_PLATFORM="wayland")
         errors = os.path.join(self.desk.tmp, "stderr")
         with open(errors, "w") as stderr:
-            bar = subprocess.Popen([KESTREL], env=env, stdout=subprocess.DEVNULL, stderr=stderr)
+            bar = subprocess.Popen([self.program], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=stderr)
         self.desk.procs.append(bar)
         dock = self.desk.bar()
         self.assertTrue(self.desk.cardinals(dock, "_NET_WM_STRUT_PARTIAL"))
@@ -37,8 +31,8 @@ class Sessions(unittest.TestCase):
     def test_unknown_options_and_arguments_are_refused(self):
         for arguments, message in ((["--frobnicate"], "Unknown option 'frobnicate'."),
                                    (["-style", "Windows", "stray"], "Unexpected argument 'stray'.")):
-            result = subprocess.run([KESTREL] + arguments, env=self.desk.env, capture_output=True,
-                                    text=True, timeout=60)
+            result = subprocess.run([self.program] + arguments, env=self.desk.env,
+                                    capture_output=True, text=True, timeout=60)
             self.assertEqual(result.returncode, 2, result.stderr)
             self.assertEqual(result.stderr.splitlines(),
                              [f"kestrel: {message}", "Try 'kestrel --help' for the options."])
@@ -46,5 +40,4 @@ class Sessions(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    KESTREL = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    desktop.main()

@@ -5,12 +5,11 @@ of the program's desktop entry. With the system's data folders Qt's theme lookup
 (the theme's index.theme is there); without, the program reads the theme's folders itself."""
 import os
 import subprocess
-import sys
-import unittest
 
-from desktop import Desktop
+import desktop
+from desktop import DesktopTest
 
-KESTREL = None
+EXPAND_BUTTON = 315  # the expand button's left edge on the design bar, in twips
 
 
 def program_button(bar_geometry, collapsed_height, slot):
@@ -29,12 +28,8 @@ def drawing(colour):
             f'viewBox="0 0 128 128"><circle cx="64" cy="64" r="60" fill="{colour}"/></svg>')
 
 
-class SvgIcons(unittest.TestCase):
-    def setUp(self):
-        self.desk = Desktop(1024, 768).__enter__()
-        self.addCleanup(self.desk.__exit__, None, None, None)
-
-    def program(self, name):
+class SvgIcons(DesktopTest):
+    def make_program(self, name):
         folder = os.path.join(self.desk.tmp, "tools")
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, name)
@@ -63,10 +58,10 @@ class SvgIcons(unittest.TestCase):
         data = self.desk.env["XDG_DATA_HOME"]
         scalable = os.path.join(data, "icons", "hicolor", "scalable", "apps")
         os.makedirs(scalable)
-        by_name = self.program("kestrel-svg-probe")
+        by_name = self.make_program("kestrel-svg-probe")
         with open(os.path.join(scalable, "kestrel-svg-probe.svg"), "w") as f:
             f.write(drawing("#0000FF"))
-        by_entry = self.program("kestrel-svg-entry")
+        by_entry = self.make_program("kestrel-svg-entry")
         with open(os.path.join(scalable, "org.example.Drawn.svg"), "w") as f:
             f.write(drawing("#FF00FF"))
         applications = os.path.join(data, "applications")
@@ -77,10 +72,9 @@ class SvgIcons(unittest.TestCase):
         self.desk.write_settings("[Program Icons]\n"
                                  f"Icon_1={by_name}|1|BYNAME|\n"
                                  f"Icon_2={by_entry}|1|BYENTRY|\n")
-        self.desk.kestrel(KESTREL)
-        bar = self.desk.bar()
-        x, y, w, h = self.desk.geometry(bar)
-        self.desk.click(x + 1 + round(315 * w * 1.0085 / 11115) + 10, max(y, 0) + h // 2)
+        _, bar = self.start_bar()
+        h = self.desk.geometry(bar)[3]
+        self.click_bar(bar, EXPAND_BUTTON, inset=10)
         self.desk.wait(lambda: self.desk.geometry(bar)[3] > 2 * h, "the bar to expand")
         geometry = self.desk.geometry(bar)
         shot = os.path.join(self.desk.tmp, "shot.png")
@@ -94,5 +88,4 @@ class SvgIcons(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    KESTREL = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    desktop.main()
