@@ -126,11 +126,13 @@ bool installed(const QString& program, const FindProgram& find)
     return !program.contains(u'/') && !find(program).isEmpty();
 }
 
+// needle, when given, must occur in the file: a cheap look before the whole entry is parsed.
 std::optional<DesktopApplication> loadApplication(const QString& id, const QString& file,
-                                                  const FindProgram& find)
+                                                  const FindProgram& find,
+                                                  const QByteArray& needle = {})
 {
     const QByteArray bytes = readSmallFile(file, kMaxEntryBytes);
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || !bytes.contains(needle))
         return std::nullopt;
     DesktopEntry entry = parseDesktopEntry(bytes);
     if (entry.type != u"Application" || entry.hidden || !installed(execProgram(entry.exec), find) ||
@@ -283,7 +285,7 @@ firstApplicationIn(const QString& category, const DesktopFolders& folders, const
             if (seen.contains(id))
                 continue;
             seen.insert(id);
-            auto app = loadApplication(id, file, find);
+            auto app = loadApplication(id, file, find, category.toUtf8());
             if (app && !app->entry.noDisplay && app->entry.categories.contains(category))
                 return app;
         }
