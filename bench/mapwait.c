@@ -1,11 +1,13 @@
 /* Starts a program and prints how many milliseconds pass until it maps a dock window,
- * followed by the program's process id. Used by startup.sh.
+ * followed by the program's process id. Used by startup.sh and performance.py. The program's
+ * own output goes to /dev/null.
  *   mapwait COMMAND [ARG...]
  */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -80,6 +82,10 @@ int main(int argc, char **argv)
     double start = now_ms();
     pid_t pid = fork();
     if (pid == 0) {
+        /* Our output is the caller's pipe: the program writes elsewhere. */
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            dup2(null, STDOUT_FILENO);
         execvp(argv[1], argv + 1);
         perror("mapwait: exec");
         _exit(127);

@@ -80,6 +80,17 @@ int msUntilBeat(const QDateTime& now, int period)
     return period - into;
 }
 
+int msUntilBeat(qint64 msecsSinceEpoch, int period)
+{
+    return msUntilBeat(QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::UTC), period);
+}
+
+int msUntilNextPass(std::int16_t mode, qint64 msecsSinceEpoch)
+{
+    // The quarters of a minute begin at the same instants in every time zone of today.
+    return msUntilNextPass(mode, QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::UTC));
+}
+
 std::optional<int> minuteOfDay(std::int16_t hhmm)
 {
     if (hhmm == kMidnightHhmm)

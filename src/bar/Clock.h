@@ -32,6 +32,11 @@ int msUntilNextPass(std::int16_t mode, const QDateTime& now);
 // instants just after each full second, and halfway between them for 500. Timers that tick
 // on the beat wake the program together with the clock. Always more than 0.
 int msUntilBeat(const QDateTime& now, int period);
+// The same from a reading in milliseconds since the epoch (seconds begin at the same
+// instants in every time zone).
+int msUntilBeat(qint64 msecsSinceEpoch, int period);
+// msUntilNextPass from a reading in milliseconds since the epoch.
+int msUntilNextPass(std::int16_t mode, qint64 msecsSinceEpoch);
 
 // Alarm times are hour * 100 + minute on the 24-hour clock. 0 means "no alarm" (or "not
 // silenced"), so a time that falls on midnight is written 2400.

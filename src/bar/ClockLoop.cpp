@@ -5,15 +5,28 @@
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "platform/Platform.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/ThreeD.h"
 
 namespace kestrel {
 
+namespace {
+
+// A pass planned for a moment this close to the beat runs on that beat. The passes are timed
+// to the same instants as the beats, so the two differ only by the milliseconds of planning.
+constexpr qint64 kSameBeatMs = 50;
+
+} // namespace
+
 ClockLoop::ClockLoop(App& app, Form1& bar) : QObject(&bar), m_app(app), m_bar(bar)
 {
-    m_next.setSingleShot(true);
-    m_next.setTimerType(Qt::PreciseTimer);
-    connect(&m_next, &QTimer::timeout, this, &ClockLoop::pass);
+    bar.beat().follow(this, [this] { onBeat(); });
+}
+
+void ClockLoop::onBeat()
+{
+    if (!m_next.isForever() && m_next.remainingTime() <= kSameBeatMs)
+        pass();
 }
 
 void ClockLoop::pass()
@@ -27,7 +40,8 @@ void ClockLoop::pass()
     CheckAlarm(now);
     shared.AlarmQuietUntil = quietAfterPass(shared.AlarmQuietUntil, now.time());
     // Planned from a fresh reading: opening the alarm window takes a moment.
-    m_next.start(msUntilNextPass(shared.TimeDisplay, m_app.platform.now()));
+    m_plannedIn = msUntilNextPass(shared.TimeDisplay, m_app.platform.msecsSinceEpoch());
+    m_next.setRemainingTime(m_plannedIn, Qt::PreciseTimer);
 }
 
 void ClockLoop::CheckAlarm(const QDateTime& now)

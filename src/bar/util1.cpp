@@ -190,10 +190,17 @@ void Form1::createControls()
     Timer2 = addTimer(QStringLiteral("Timer2"), 1000, true);
     Timer3->onTimer = [this] { Timer3_Timer(); };
     Timer2->onTimer = [this] { Timer2_Timer(); };
-    // Both tick on the clock's beat, so that the idle bar wakes twice a second, not four times.
-    const QDateTime now = m_app.platform.now();
-    Timer3->restartIn(msUntilBeat(now, kTitleRefreshMs));
-    Timer2->restartIn(msUntilBeat(now, 1000));
+    // The gauge reads on the beat that the clock's passes also run on, so the idle bar wakes
+    // once a second; the gauge goes first, and one repaint shows both.
+    m_beat = new Beat(
+        [&platform = m_app.platform] {
+            return msUntilBeat(platform.msecsSinceEpoch(), Beat::kPeriodMs);
+        },
+        this);
+    Timer2->followBeat(*m_beat);
+    // The first title refresh; after it the title follows the desktop's changes.
+    Timer3->restartIn(msUntilBeat(m_app.platform.now(), kTitleRefreshMs));
+    m_app.platform.watchActiveWindow(this, [this] { activeWindowChanged(); });
 }
 
 void Form1::Form_Load()
@@ -392,11 +399,18 @@ void Form1::Timer3_Timer()
     const QString title = platform.windowText(topLevelWindow(parentOf, platform.activeWindow()));
     platform.yield();
     Panel3D1->setCaption(titlePanelCaption(title));
-    if (Timer3->Interval() != kTitleRefreshMs) {
-        Timer3->setInterval(kTitleRefreshMs);
-        // Back from a help text: the title refresh falls into the clock's beat again.
-        Timer3->restartIn(msUntilBeat(platform.now(), kTitleRefreshMs));
-    }
+    Timer3->setInterval(kTitleRefreshMs);
+    // In title mode the desktop says when the active window or its title changes, so the
+    // timer rests until the next help text instead of asking twice a second.
+    Timer3->setEnabled(false);
+}
+
+void Form1::activeWindowChanged()
+{
+    // While Timer3 runs (a help text is up, or the first refresh is still to come) its tick
+    // brings the title.
+    if (!Timer3->Enabled() && !isUnloaded())
+        Timer3_Timer();
 }
 
 void Form1::ShowHelpText(const std::optional<QString>& text)

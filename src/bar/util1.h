@@ -15,6 +15,7 @@ struct App;
 class ProgramDropTarget;
 
 namespace forms {
+class Beat;
 class Command3D;
 class Label;
 class Panel3D;
@@ -56,6 +57,8 @@ public:
     void Panel3D2_MouseMove(int button, int shift, double x, double y);
     void Timer2_Timer();
     void Timer3_Timer();
+    // The wake-up once a second that the gauge's Timer2 and the clock share.
+    forms::Beat& beat() { return *m_beat; }
 
     // The right button opens the popup menu; on a program button it picks the slot first.
     void Command3D1_MouseDown(int index, int button, int shift, double x, double y);
@@ -109,10 +112,14 @@ private:
     void ShowHelpText(const std::optional<QString>& text);
     // Opens the popup menu that the hidden window menufrm carries, at the mouse.
     void ShowPopupMenu();
+    // The desktop's active window or its title changed: the title panel follows at once,
+    // unless a help text is up.
+    void activeWindowChanged();
 
     App& m_app;
     bool m_atBottom = false;
     ResourceGauge m_gauge;
+    forms::Beat* m_beat = nullptr;
     ProgramDropTarget* m_dropTarget;
 };
 

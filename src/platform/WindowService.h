@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace kestrel {
@@ -39,6 +40,10 @@ public:
     virtual WindowHandle activeWindow() = 0;
     virtual WindowHandle parentWindow(WindowHandle window) = 0;
     virtual QString windowText(WindowHandle window) = 0;
+    // Calls changed soon after the active window, the window it is transient for or one of
+    // their titles may have changed (once for a burst of changes), while receiver lives; so a
+    // title shown elsewhere can follow the desktop without asking it again and again.
+    virtual void watchActiveWindow(QObject* receiver, std::function<void()> changed) = 0;
 };
 
 } // namespace kestrel

@@ -1,6 +1,7 @@
 #include "bar/Clock.h"
 
 #include <QLocale>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace kestrel;
@@ -117,6 +118,24 @@ TEST(ClockBeat, TimersWaitForTheInstantsJustAfterEachSecondAndHalfSecond)
     for (const Case& c : cases) {
         const QDateTime now(QDate(2026, 12, 22), QTime(10, 0, 0, c.msec));
         EXPECT_EQ(kestrel::msUntilBeat(now, c.period), c.wait) << c.msec << " " << c.period;
+        EXPECT_EQ(kestrel::msUntilBeat(now.toMSecsSinceEpoch(), c.period), c.wait)
+            << "from milliseconds since the epoch: " << c.msec << " " << c.period;
+    }
+}
+
+TEST(ClockBeat, PassesPlannedFromMillisecondsSinceTheEpochMeetTheLocalSecondsAndQuarters)
+{
+    // Local time in zones half an hour and three quarters off the hour.
+    for (const int offset : {0, 5 * 3600 + 1800, 5 * 3600 + 2700, -(3 * 3600 + 1800)}) {
+        const QTimeZone zone(offset);
+        for (const QTime& t : {QTime(9, 30, 0, 400), QTime(9, 30, 14, 0), QTime(23, 59, 59, 995),
+                               QTime(0, 0, 7, 10)}) {
+            const QDateTime local(QDate(2026, 12, 22), t, zone);
+            for (const std::int16_t mode : {kClockTime12, kClockDate, kClockTime24})
+                EXPECT_EQ(msUntilNextPass(mode, local.toMSecsSinceEpoch()),
+                          msUntilNextPass(mode, local))
+                    << offset << " " << t.toString("hh:mm:ss.zzz").toStdString() << " " << mode;
+        }
     }
 }
 

@@ -135,8 +135,48 @@ TEST_F(TitlePanelTest, AHelpTextLastsUntilTheNextTickWhichReturnsToTheTitle)
     tick();
     EXPECT_EQ(caption(), "Letter.txt - Editor");
     EXPECT_EQ(bar->Timer3->Interval(), 500);
-    EXPECT_TRUE(bar->Timer3->isRunning());
+    EXPECT_FALSE(bar->Timer3->isRunning()) << "in title mode the desktop's changes bring the title";
     EXPECT_EQ(platform.yields - yields, 2) << "the tick lets events in before and after reading";
+}
+
+TEST_F(TitlePanelTest, InTitleModeThePanelFollowsTheDesktopAtOnceButLeavesAHelpTextUp)
+{
+    platform.windows[7] = {0, QStringLiteral("Letter.txt - Editor")};
+    platform.windows[8] = {0, QStringLiteral("Calculator")};
+    platform.active = 7;
+    tick();
+    ASSERT_EQ(caption(), "Letter.txt - Editor");
+
+    platform.active = 8;
+    platform.desktopChanged();
+    EXPECT_EQ(caption(), "Calculator") << "another window became active";
+    platform.windows[8].title = QStringLiteral("Calculator - 42");
+    platform.desktopChanged();
+    EXPECT_EQ(caption(), "Calculator - 42") << "the active window's title changed";
+
+    moveOver("Command3D1(4)");
+    platform.active = 7;
+    platform.desktopChanged();
+    EXPECT_EQ(caption(), "Starts Calculator...") << "the help text stays its three seconds";
+    tick();
+    EXPECT_EQ(caption(), "Letter.txt - Editor") << "then the title of the window active now";
+}
+
+// The bar as created, before any event has been processed.
+using FirstTitleTest = test::BarFixture;
+
+TEST_F(FirstTitleTest, TheFirstTitleComesFromTheTimerBeforeTheDesktopIsFollowed)
+{
+    platform.windows[7] = {0, QStringLiteral("Letter.txt - Editor")};
+    platform.active = 7;
+    EXPECT_TRUE(bar->Timer3->isRunning());
+    platform.desktopChanged();
+    EXPECT_EQ(bar->Panel3D1->Caption(), "Caption Kestrel")
+        << "the design caption until the first tick";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bar->Panel3D1->Caption() == "Letter.txt - Editor"; }, 5000))
+        << "the first tick comes by itself";
+    EXPECT_FALSE(bar->Timer3->isRunning());
 }
 
 struct TitleCase

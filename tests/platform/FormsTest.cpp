@@ -181,6 +181,67 @@ TEST_F(FormsTest, ATimerCanShortenItsNextTickAndKeepsItsRhythm)
     EXPECT_EQ(ticks.size(), 2u) << "a disabled timer stays quiet";
 }
 
+TEST_F(FormsTest, ABeatRunsItsFollowersInTurnAndNoSoonerThanHalfAPeriodApart)
+{
+    Form f(platform, "F");
+    // A clock that stands still asks for the next beat in 10 ms, again and again.
+    Beat beat([] { return 10; }, &f);
+    std::vector<std::pair<char, qint64>> runs;
+    QElapsedTimer clock;
+    clock.start();
+    auto* first = new QObject(&f);
+    auto* second = new QObject(&f);
+    beat.follow(first, [&] { runs.emplace_back('a', clock.elapsed()); });
+    beat.follow(second, [&] { runs.emplace_back('b', clock.elapsed()); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs.size() >= 4; }, 5000));
+    EXPECT_EQ(runs[0].first, 'a');
+    EXPECT_EQ(runs[1].first, 'b');
+    EXPECT_EQ(runs[2].first, 'a');
+    EXPECT_EQ(runs[1].second, runs[0].second) << "one wake-up for both";
+    EXPECT_GE(runs[2].second - runs[0].second, Beat::kPeriodMs / 2 - 5);
+
+    delete first;
+    const std::size_t before = runs.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs.size() >= before + 2; }, 5000));
+    for (std::size_t i = before; i < runs.size(); ++i)
+        EXPECT_EQ(runs[i].first, 'b') << "a follower that has gone is not called";
+}
+
+TEST_F(FormsTest, ATimerOnABeatTicksOnEveryBeatOfItsIntervalAndOnlyWhileEnabled)
+{
+    Form f(platform, "F");
+    int beats = 0;
+    Beat beat([] { return 10; }, &f);
+    beat.follow(&f, [&] { ++beats; });
+    Timer* each = f.addTimer("Timer1", 1000, true);
+    Timer* third = f.addTimer("Timer2", 3000, true);
+    Timer* off = f.addTimer("Timer3", 1000, false);
+    std::vector<int> eachAt, thirdAt;
+    int offTicks = 0;
+    each->onTimer = [&] { eachAt.push_back(beats); };
+    third->onTimer = [&] { thirdAt.push_back(beats); };
+    off->onTimer = [&] { ++offTicks; };
+    for (Timer* t : {each, third, off})
+        t->followBeat(beat);
+    EXPECT_TRUE(each->isRunning());
+    EXPECT_FALSE(off->isRunning());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thirdAt.size() >= 2; }, 10000));
+    EXPECT_EQ(thirdAt[1] - thirdAt[0], 3) << "a 3000 ms timer ticks on every third beat";
+    ASSERT_GE(eachAt.size(), 4u);
+    for (std::size_t i = 1; i < eachAt.size(); ++i)
+        EXPECT_EQ(eachAt[i] - eachAt[i - 1], 1) << "a 1000 ms timer on every beat";
+    EXPECT_EQ(offTicks, 0) << "a disabled timer stays quiet";
+
+    // Enabling counts afresh: the first tick comes a whole interval of beats later.
+    third->setEnabled(false);
+    const int enabledAt = beats;
+    third->setEnabled(true);
+    thirdAt.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !thirdAt.empty(); }, 10000));
+    EXPECT_EQ(thirdAt[0] - enabledAt, 3);
+}
+
 TEST_F(FormsTest, APictureBoxKeepsWhatWasDrawnUntilItsPictureIsCleared)
 {
     Form f(platform, "F");

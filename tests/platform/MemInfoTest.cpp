@@ -1,6 +1,8 @@
 #include "platform/linux/MemInfo.h"
 
+#include <QFile>
 #include <QTemporaryFile>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -59,6 +61,43 @@ TEST(MemInfo, ReadsTheFileAndReportsAMissingOne)
 } // namespace
 
 namespace {
+
+TEST(MemInfo, TheFileHeldOpenIsReadAfreshEachTime)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("MemTotal: 4000 kB\nMemAvailable: 3000 kB\n");
+    file.flush();
+    MemInfoFile meminfo(file.fileName().toStdString());
+    EXPECT_EQ(meminfo.freeMemoryPercent(), 75);
+    EXPECT_EQ(meminfo.availableMemoryBytes(), 3000 * 1024);
+    // The same file, rewritten in place: the next reading sees the new figures.
+    ASSERT_TRUE(file.resize(0));
+    file.seek(0);
+    file.write("MemTotal: 4000 kB\nMemAvailable: 1000 kB\n");
+    file.flush();
+    EXPECT_EQ(meminfo.freeMemoryPercent(), 25);
+
+    // A file put in its place is opened anew once the old one reads nothing.
+    const QString path = file.fileName();
+    ASSERT_TRUE(file.resize(0));
+    {
+        QFile replacement(path + ".new");
+        ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+        replacement.write("MemTotal: 4000 kB\nMemAvailable: 2000 kB\n");
+    }
+    ASSERT_EQ(::rename((path + ".new").toLocal8Bit().constData(), path.toLocal8Bit().constData()),
+              0);
+    EXPECT_EQ(meminfo.freeMemoryPercent(), 50);
+
+    MemInfoFile missing("/nonexistent/meminfo");
+    EXPECT_EQ(missing.freeMemoryPercent(), -1);
+    EXPECT_EQ(missing.availableMemoryBytes(), -1);
+    MemInfoFile real;
+    EXPECT_GE(real.freeMemoryPercent(), 0);
+    EXPECT_LE(real.freeMemoryPercent(), 100);
+    EXPECT_GT(real.availableMemoryBytes(), 0) << "readings after the first work too";
+}
 
 TEST(MemInfo, AvailableBytesIn64Bits)
 {

@@ -119,6 +119,19 @@ WindowHandle FakePlatform::parentWindow(WindowHandle window)
     return it == windows.end() ? 0 : it->second.parent;
 }
 
+void FakePlatform::watchActiveWindow(QObject* receiver, std::function<void()> changed)
+{
+    activeWindowWatchers.emplace_back(receiver, std::move(changed));
+}
+
+void FakePlatform::desktopChanged()
+{
+    const auto watchers = activeWindowWatchers;
+    for (const auto& [receiver, changed] : watchers)
+        if (receiver)
+            changed();
+}
+
 QString FakePlatform::windowText(WindowHandle window)
 {
     auto it = windows.find(window);

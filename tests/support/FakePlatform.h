@@ -57,6 +57,9 @@ public:
     WindowHandle activeWindow() override { return active; }
     WindowHandle parentWindow(WindowHandle window) override;
     QString windowText(WindowHandle window) override;
+    void watchActiveWindow(QObject* receiver, std::function<void()> changed) override;
+    // The desktop's active window or a title changed: the watchers hear of it.
+    void desktopChanged();
     int freeResources() override;
     std::int64_t availableMemoryBytes() override { return availableMemory; }
     QVersionNumber kernelVersion() override { return kernel; }
@@ -132,6 +135,7 @@ public:
     // The desktop's windows: handle -> transient-for parent and title.
     std::map<WindowHandle, DesktopWindow> windows;
     WindowHandle active = 0;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> activeWindowWatchers;
 
     // Free-capacity readings served one per call; the last one repeats.
     std::deque<int> resourceReadings{100};

@@ -29,9 +29,14 @@ void Control::applyGeometry()
     QPoint origin;
     if (const Control* container = m_form->controlOf(w->parentWidget()))
         origin = container->childOrigin();
-    w->setGeometry(origin.x() + m_form->toPixelsX(Left()), origin.y() + m_form->toPixelsY(Top()),
-                   std::max(least, m_form->toPixelsX(Width())),
-                   std::max(least, m_form->toPixelsY(Height())));
+    const QRect geometry(
+        origin.x() + m_form->toPixelsX(Left()), origin.y() + m_form->toPixelsY(Top()),
+        std::max(least, m_form->toPixelsX(Width())), std::max(least, m_form->toPixelsY(Height())));
+    // Setting the same geometry again would still make Qt work out anew what the window's
+    // opaque controls cover, at the next repaint (an auto-sized label gets its size on every
+    // caption).
+    if (w->geometry() != geometry || !w->testAttribute(Qt::WA_Resized))
+        w->setGeometry(geometry);
 }
 
 bool Control::hasTabIndex() const

@@ -345,6 +345,44 @@ void Line::paintEvent(QPaintEvent*)
         p.drawLine(r.bottomLeft(), r.topRight());
 }
 
+Beat::Beat(std::function<int()> msUntilNext, QObject* parent)
+    : QObject(parent), m_msUntilNext(std::move(msUntilNext))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &Beat::fire);
+    plan();
+}
+
+void Beat::follow(QObject* receiver, std::function<void()> onBeat)
+{
+    m_followers.push_back({receiver, std::move(onBeat)});
+}
+
+void Beat::fire()
+{
+    m_sinceBeat.start();
+    // Followers may add others or go while they run: the list is walked by index.
+    for (std::size_t i = 0; i < m_followers.size(); ++i) {
+        if (m_followers[i].receiver) {
+            const std::function<void()> onBeat = m_followers[i].onBeat;
+            onBeat();
+        }
+    }
+    std::erase_if(m_followers, [](const Follower& f) { return f.receiver.isNull(); });
+    plan();
+}
+
+void Beat::plan()
+{
+    int ms = std::max(1, m_msUntilNext());
+    // Beats come at least half a period apart, even when the clock reads the same after a
+    // beat as before it (a clock that stands still, or one set back).
+    if (m_sinceBeat.isValid())
+        ms = std::max<qint64>(ms, kPeriodMs / 2 - m_sinceBeat.elapsed());
+    m_timer.start(ms);
+}
+
 Timer::Timer(QObject* parent) : QObject(parent), Control(Kind::Timer)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -372,7 +410,7 @@ void Timer::setInterval(int ms)
 
 void Timer::restartIn(int firstTickMs)
 {
-    if (!m_enabled || m_interval <= 0)
+    if (!m_enabled || m_interval <= 0 || m_beat)
         return;
     m_firstTickShortened = true;
     m_timer.start(std::max(0, firstTickMs));
@@ -386,13 +424,37 @@ void Timer::setEnabled(bool enabled)
     sync();
 }
 
+void Timer::followBeat(Beat& beat)
+{
+    m_beat = &beat;
+    beat.follow(this, [this] { onBeat(); });
+    sync();
+}
+
+int Timer::beatsPerTick() const
+{
+    return std::max(1, (m_interval + Beat::kPeriodMs / 2) / Beat::kPeriodMs);
+}
+
+void Timer::onBeat()
+{
+    if (!m_enabled || m_interval <= 0 || --m_beatsLeft > 0)
+        return;
+    m_beatsLeft = beatsPerTick();
+    tick();
+}
+
 void Timer::sync()
 {
     m_firstTickShortened = false;
-    if (m_enabled && m_interval > 0)
-        m_timer.start(m_interval);
-    else
+    if (m_beat) {
         m_timer.stop();
+        m_beatsLeft = beatsPerTick();
+    } else if (m_enabled && m_interval > 0) {
+        m_timer.start(m_interval);
+    } else {
+        m_timer.stop();
+    }
 }
 
 } // namespace kestrel::forms

@@ -3,11 +3,15 @@
 #include "platform/forms/Control.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
+#include <vector>
 
 namespace kestrel::forms {
 
@@ -201,6 +205,40 @@ private:
     int m_style = 1;
 };
 
+// A wake-up just after each second of the wall clock, shared by what runs once a second
+// (timers of whole seconds, the bar's clock), so that the program wakes once for all of them
+// instead of once for each: separate timers set for the same moment still land a millisecond
+// apart now and then.
+class Beat : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kPeriodMs = 1000;
+
+    // msUntilNext says how long from now until the next beat; it is asked again after each
+    // beat, so the beats follow the wall clock when it is set.
+    Beat(std::function<int()> msUntilNext, QObject* parent);
+
+    // Runs onBeat on every beat for as long as receiver lives, after what was added earlier.
+    void follow(QObject* receiver, std::function<void()> onBeat);
+    // Milliseconds until the planned beat.
+    int nextBeatIn() const { return m_timer.remainingTime(); }
+
+private:
+    void fire();
+    void plan();
+
+    struct Follower
+    {
+        QPointer<QObject> receiver;
+        std::function<void()> onBeat;
+    };
+    std::function<int()> m_msUntilNext;
+    std::vector<Follower> m_followers;
+    QTimer m_timer;
+    QElapsedTimer m_sinceBeat;
+};
+
 // A timer control: it ticks every Interval milliseconds while it is enabled and the interval
 // is not 0. Disabling and enabling again restarts the count.
 class Timer : public QObject, public Control
@@ -217,20 +255,29 @@ public:
     void setVisible(bool) override {}
     bool Enabled() const override { return m_enabled; }
     void setEnabled(bool enabled) override;
-    bool isRunning() const { return m_timer.isActive(); }
+    bool isRunning() const { return m_beat ? m_enabled && m_interval > 0 : m_timer.isActive(); }
     // Lets the next tick come after firstTickMs instead of a whole interval, so that timers
-    // can share their wake-ups; the ticks after it follow every Interval.
+    // can share their wake-ups; the ticks after it follow every Interval. Not for a timer
+    // that follows a beat.
     void restartIn(int firstTickMs);
+    // From now on the timer ticks on the beat instead of waking the program by itself: on
+    // every n-th beat, n being Interval in whole seconds (at least 1), counted afresh whenever
+    // it is enabled or its interval changes.
+    void followBeat(Beat& beat);
 
     std::function<void()> onTimer;
 
 private:
     void sync();
     void tick();
+    void onBeat();
+    int beatsPerTick() const;
     QTimer m_timer;
+    QPointer<Beat> m_beat;
     int m_interval = 0;
     bool m_enabled = true;
     bool m_firstTickShortened = false;
+    int m_beatsLeft = 0;
 };
 
 } // namespace kestrel::forms

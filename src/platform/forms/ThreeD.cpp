@@ -12,6 +12,9 @@ const QColor kShadow(128, 128, 128);
 const QColor kFace(192, 192, 192);
 } // namespace
 
+// The lines of the bevels and outlines are filled as rectangles one pixel wide: the same
+// pixels as drawn lines, at a fraction of the cost, which counts for the clock repainted every
+// second.
 QRect drawBevel(QPainter& painter, const QRect& r, Bevel bevel, int width)
 {
     if (bevel == Bevel::None || width <= 0)
@@ -20,16 +23,27 @@ QRect drawBevel(QPainter& painter, const QRect& r, Bevel bevel, int width)
     const QColor bottomRight = bevel == Bevel::Raised ? kShadow : kHighlight;
     QRect b = r;
     for (int i = 0; i < width && b.width() > 1 && b.height() > 1; ++i) {
-        painter.setPen(topLeft);
-        painter.drawLine(b.topLeft(), b.topRight());
-        painter.drawLine(b.topLeft(), b.bottomLeft());
-        painter.setPen(bottomRight);
-        painter.drawLine(b.bottomLeft(), b.bottomRight());
-        painter.drawLine(b.topRight(), b.bottomRight());
+        painter.fillRect(QRect(b.left(), b.top(), b.width(), 1), topLeft);
+        painter.fillRect(QRect(b.left(), b.top(), 1, b.height()), topLeft);
+        painter.fillRect(QRect(b.left(), b.bottom(), b.width(), 1), bottomRight);
+        painter.fillRect(QRect(b.right(), b.top(), 1, b.height()), bottomRight);
         b.adjust(1, 1, -1, -1);
     }
     return b;
 }
+
+namespace {
+
+// The outline of r one pixel wide, as drawRect(r.adjusted(0, 0, -1, -1)) with a thin pen.
+void drawOutline(QPainter& painter, const QRect& r, const QColor& color)
+{
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), color);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), color);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), color);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), color);
+}
+
+} // namespace
 
 QImage scaledPicture(const QImage& picture, QSize size)
 {
@@ -211,9 +225,8 @@ void Command3D::paintEvent(QPaintEvent*)
     QRect face = frame;
     const bool down = isDown() || isChecked();
     if (down) {
-        p.setPen(kShadow);
-        p.drawLine(face.topLeft(), face.topRight());
-        p.drawLine(face.topLeft(), face.bottomLeft());
+        p.fillRect(QRect(face.left(), face.top(), face.width(), 1), kShadow);
+        p.fillRect(QRect(face.left(), face.top(), 1, face.height()), kShadow);
         face.adjust(1, 1, 0, 0);
     } else {
         face = drawBevel(p, face, Bevel::Raised, m_bevelWidth);
@@ -265,8 +278,7 @@ void Command3D::paintEvent(QPaintEvent*)
         p.setOpacity(1.0);
         p.setClipping(false);
     }
-    p.setPen(Qt::black);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+    drawOutline(p, r, Qt::black);
     p.setClipRect(face);
     if (!text().isEmpty()) {
         p.setFont(font());

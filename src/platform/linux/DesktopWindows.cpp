@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <X11/Xlib.h>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace kestrel {
@@ -63,6 +66,8 @@ struct DesktopWindows::X11 : QAbstractNativeEventFilter
     xcb_atom_t utf8String = XCB_ATOM_NONE;
     xcb_atom_t compoundText = XCB_ATOM_NONE;
 
+    // Told when something the title panel shows may have changed.
+    std::function<void()> onChange;
     std::optional<xcb_window_t> active;
     std::unordered_map<xcb_window_t, KnownWindow> known;
     // Everything is read afresh now and then, should an event ever be missed.
@@ -104,24 +109,35 @@ struct DesktopWindows::X11 : QAbstractNativeEventFilter
         case XCB_PROPERTY_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             if (e->window == root) {
-                if (e->atom == activeWindow)
+                if (e->atom == activeWindow) {
                     active.reset();
+                    onChange();
+                }
                 break;
             }
-            auto it = known.find(e->window);
-            if (it == known.end())
+            const bool title = e->atom == XCB_ATOM_WM_NAME || e->atom == netWmName;
+            if (!title && e->atom != XCB_ATOM_WM_TRANSIENT_FOR)
                 break;
-            if (e->atom == XCB_ATOM_WM_NAME || e->atom == netWmName)
-                it->second.title.reset();
-            else if (e->atom == XCB_ATOM_WM_TRANSIENT_FOR)
-                it->second.transientFor.reset();
+            auto it = known.find(e->window);
+            if (it != known.end()) {
+                if (title)
+                    it->second.title.reset();
+                else
+                    it->second.transientFor.reset();
+                onChange();
+            } else if (ownWindow(e->window)) {
+                // Our own windows are read from Qt, but their changes come this way too.
+                onChange();
+            }
             break;
         }
         case XCB_DESTROY_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
             auto it = known.find(e->window);
-            if (it != known.end())
+            if (it != known.end()) {
                 it->second.alive = false;
+                onChange();
+            }
             break;
         }
         default:
@@ -194,8 +210,70 @@ struct DesktopWindows::X11 : QAbstractNativeEventFilter
     }
 };
 
+struct DesktopWindows::Watchers
+{
+    struct Watcher
+    {
+        QPointer<QObject> receiver;
+        std::function<void()> changed;
+    };
+    std::vector<Watcher> list;
+    // A burst of events (the active window goes to 0, then to the next one) makes one call.
+    QTimer notify;
+    // Without X11: the focus window and its owners, whose titles are followed.
+    QMetaObject::Connection focus;
+    std::vector<QMetaObject::Connection> titles;
+
+    void run()
+    {
+        std::erase_if(list, [](const Watcher& w) { return w.receiver.isNull(); });
+        const std::vector<Watcher> now = list;
+        for (const Watcher& w : now)
+            if (w.receiver)
+                w.changed();
+    }
+
+    void followTitles(QWindow* window, const std::function<void()>& changed)
+    {
+        for (const QMetaObject::Connection& c : titles)
+            QObject::disconnect(c);
+        titles.clear();
+        for (int depth = 0; window && depth < 16; ++depth, window = window->transientParent())
+            titles.push_back(QObject::connect(window, &QWindow::windowTitleChanged, &notify,
+                                              [changed] { changed(); }));
+    }
+};
+
 DesktopWindows::DesktopWindows() = default;
 DesktopWindows::~DesktopWindows() = default;
+
+void DesktopWindows::changed()
+{
+    if (m_watchers && !m_watchers->notify.isActive())
+        m_watchers->notify.start();
+}
+
+void DesktopWindows::watch(QObject* receiver, std::function<void()> changed)
+{
+    if (!m_watchers) {
+        m_watchers = std::make_unique<Watchers>();
+        m_watchers->notify.setSingleShot(true);
+        m_watchers->notify.setInterval(0);
+        QObject::connect(&m_watchers->notify, &QTimer::timeout, &m_watchers->notify,
+                         [w = m_watchers.get()] { w->run(); });
+        if (!x11() && qGuiApp) {
+            Watchers* w = m_watchers.get();
+            const auto notify = [this] { this->changed(); };
+            m_watchers->focus = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged,
+                                                 &m_watchers->notify, [w, notify](QWindow* focus) {
+                                                     w->followTitles(focus, notify);
+                                                     notify();
+                                                 });
+            w->followTitles(QGuiApplication::focusWindow(), notify);
+        }
+    }
+    m_watchers->list.push_back({receiver, std::move(changed)});
+}
 
 DesktopWindows::X11* DesktopWindows::x11()
 {
@@ -207,6 +285,7 @@ DesktopWindows::X11* DesktopWindows::x11()
     if (!native || !native->connection())
         return nullptr;
     auto x = std::make_unique<X11>();
+    x->onChange = [this] { changed(); };
     x->connection = native->connection();
     x->display = native->display();
     x->root = xcb_setup_roots_iterator(xcb_get_setup(x->connection)).data->root;

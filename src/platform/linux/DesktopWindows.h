@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 
+#include <functional>
 #include <memory>
 
 namespace kestrel {
@@ -20,13 +21,20 @@ public:
     // The window this one is transient for; 0 for a top-level window or one that is gone.
     WindowHandle parentWindow(WindowHandle window);
     QString windowText(WindowHandle window);
+    // Calls changed soon after the active window, its owner or their titles may have changed:
+    // on X11 the property and destruction events of the root and the windows looked at,
+    // otherwise Qt's focus and our windows' titles.
+    void watch(QObject* receiver, std::function<void()> changed);
 
 private:
     struct X11;
+    struct Watchers;
     X11* x11();
+    void changed();
 
     std::unique_ptr<X11> m_x11;
     bool m_probed = false;
+    std::unique_ptr<Watchers> m_watchers;
 };
 
 } // namespace kestrel

@@ -60,7 +60,8 @@ private:
 
 LinuxPlatform::LinuxPlatform()
     : m_windows(std::make_unique<DesktopWindows>()), m_screen(std::make_unique<ScreenWatch>()),
-      m_titles(std::make_unique<EmptyTitles>([this] { return x11(); }))
+      m_titles(std::make_unique<EmptyTitles>([this] { return x11(); })),
+      m_memInfo(std::make_unique<MemInfoFile>())
 {
     if (qApp)
         qApp->installEventFilter(m_titles.get());
@@ -285,6 +286,12 @@ QDateTime LinuxPlatform::now() const
     return QDateTime::currentDateTime();
 }
 
+qint64 LinuxPlatform::msecsSinceEpoch() const
+{
+    // No local time: the C library would look at the time zone file each time.
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 WindowHandle LinuxPlatform::activeWindow()
 {
     return m_windows->activeWindow();
@@ -300,15 +307,20 @@ QString LinuxPlatform::windowText(WindowHandle window)
     return m_windows->windowText(window);
 }
 
+void LinuxPlatform::watchActiveWindow(QObject* receiver, std::function<void()> changed)
+{
+    m_windows->watch(receiver, std::move(changed));
+}
+
 int LinuxPlatform::freeResources()
 {
     // Without the figure the gauge shows 0, which leaves it at its design state.
-    return std::max(0, readFreeMemoryPercent());
+    return std::max(0, m_memInfo->freeMemoryPercent());
 }
 
 std::int64_t LinuxPlatform::availableMemoryBytes()
 {
-    return readAvailableMemoryBytes();
+    return m_memInfo->availableMemoryBytes();
 }
 
 QVersionNumber LinuxPlatform::kernelVersion()

@@ -8,6 +8,7 @@
 namespace kestrel {
 
 class DesktopWindows;
+class MemInfoFile;
 class ScreenWatch;
 class X11Desktop;
 
@@ -48,9 +49,11 @@ public:
     void endProgram(int exitCode) override;
 
     QDateTime now() const override;
+    qint64 msecsSinceEpoch() const override;
     WindowHandle activeWindow() override;
     WindowHandle parentWindow(WindowHandle window) override;
     QString windowText(WindowHandle window) override;
+    void watchActiveWindow(QObject* receiver, std::function<void()> changed) override;
     int freeResources() override;
     std::int64_t availableMemoryBytes() override;
     QVersionNumber kernelVersion() override;
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<DesktopWindows> m_windows;
     std::unique_ptr<ScreenWatch> m_screen;
     std::unique_ptr<QObject> m_titles;
+    std::unique_ptr<MemInfoFile> m_memInfo;
     bool m_x11Probed = false;
     bool m_ended = false;
     int m_exitCode = 0;

@@ -65,25 +65,30 @@ std::int64_t availableMemoryBytes(std::string_view meminfo)
 
 namespace {
 
-// Hands the first lines of the file, cut after the last whole line, to use; -1 when the file
-// cannot be read. Cheap: one small read into a buffer on the stack.
+// The first lines of the open file, read from its start and cut after the last whole line
+// (the lines needed come first); empty when nothing can be read.
+std::string_view readStart(int fd, char (&buffer)[512])
+{
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
+    if (n <= 0)
+        return {};
+    std::string_view text(buffer, static_cast<std::size_t>(n));
+    // A line cut by the end of the buffer is not read as a whole number.
+    if (static_cast<std::size_t>(n) == sizeof buffer)
+        text = text.substr(0, text.rfind('\n') + 1);
+    return text;
+}
+
 template <class F> auto withMeminfo(const char* path, F use)
 {
     using Result = decltype(use(std::string_view()));
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Result(-1);
-    // The lines needed come first in the file.
     char buffer[512];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const std::string_view text = readStart(fd, buffer);
     ::close(fd);
-    if (n <= 0)
-        return Result(-1);
-    std::string_view text(buffer, static_cast<std::size_t>(n));
-    // A line cut by the end of the buffer is not read as a whole number.
-    if (static_cast<std::size_t>(n) == sizeof buffer)
-        text = text.substr(0, text.rfind('\n') + 1);
-    return use(text);
+    return text.empty() ? Result(-1) : use(text);
 }
 
 } // namespace
@@ -96,6 +101,45 @@ int readFreeMemoryPercent(const char* path)
 std::int64_t readAvailableMemoryBytes(const char* path)
 {
     return withMeminfo(path, [](std::string_view text) { return availableMemoryBytes(text); });
+}
+
+MemInfoFile::MemInfoFile(std::string path) : m_path(std::move(path)) {}
+
+MemInfoFile::~MemInfoFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::string_view MemInfoFile::read(char (&buffer)[512])
+{
+    // A failed reading opens the file anew once: it may have been replaced.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (m_fd < 0)
+            m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return {};
+        const std::string_view text = readStart(m_fd, buffer);
+        if (!text.empty())
+            return text;
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    return {};
+}
+
+int MemInfoFile::freeMemoryPercent()
+{
+    char buffer[512];
+    const std::string_view text = read(buffer);
+    return text.empty() ? -1 : kestrel::freeMemoryPercent(text);
+}
+
+std::int64_t MemInfoFile::availableMemoryBytes()
+{
+    char buffer[512];
+    const std::string_view text = read(buffer);
+    return text.empty() ? -1 : kestrel::availableMemoryBytes(text);
 }
 
 } // namespace kestrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kestrel {
@@ -16,5 +17,27 @@ std::int64_t availableMemoryBytes(std::string_view meminfo);
 // one small read into a buffer on the stack.
 int readFreeMemoryPercent(const char* path = "/proc/meminfo");
 std::int64_t readAvailableMemoryBytes(const char* path = "/proc/meminfo");
+
+// The file held open, so that each reading is a single read from its start: the gauge reads
+// it every second, and opening and closing the file costs more than reading it.
+class MemInfoFile
+{
+public:
+    explicit MemInfoFile(std::string path = "/proc/meminfo");
+    ~MemInfoFile();
+    MemInfoFile(const MemInfoFile&) = delete;
+    MemInfoFile& operator=(const MemInfoFile&) = delete;
+
+    // The figures as above, -1 when the file cannot be read.
+    int freeMemoryPercent();
+    std::int64_t availableMemoryBytes();
+
+private:
+    // The first lines of the file, cut after the last whole line; empty when unreadable.
+    std::string_view read(char (&buffer)[512]);
+
+    std::string m_path;
+    int m_fd = -1;
+};
 
 } // namespace kestrel
