@@ -181,8 +181,11 @@ bool replaceFile(const QString& path, const QByteArray& data, const Stamp& exist
     }
     if (existing.exists) {
         // A write made by root must not hand a user's file to root.
-        if (existing.owner != ::geteuid() || existing.group != ::getegid())
-            (void)::fchown(temp.handle(), existing.owner, existing.group);
+        // Only root can give a file to another user; anyone else's write makes it their own,
+        // which is all that can be done.
+        if ((existing.owner != ::geteuid() || existing.group != ::getegid()) &&
+            ::fchown(temp.handle(), existing.owner, existing.group) != 0) {
+        }
         (void)::fchmod(temp.handle(), existing.mode & 07777);
     } else {
         const mode_t mask = ::umask(0);

@@ -71,8 +71,9 @@ TEST(DroppedDesktopEntry, DefinesTheCommandTitleAndIconOfItsProgram)
         EXPECT_TRUE(p.refusal.isEmpty()) << c.name << ": " << p.refusal.toStdString();
         EXPECT_EQ(p.fields.programPath, QString::fromUtf8(c.programPath)) << c.name;
         EXPECT_EQ(p.fields.parameters.has_value(), c.parameters.has_value()) << c.name;
-        if (c.parameters)
+        if (c.parameters) {
             EXPECT_EQ(*p.fields.parameters, QString::fromUtf8(*c.parameters)) << c.name;
+        }
         EXPECT_EQ(p.fields.title, QString::fromUtf8(c.title)) << c.name;
         EXPECT_EQ(p.fields.iconNumber, c.iconNumber) << c.name;
     }
