@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -227,14 +227,22 @@ int removeStaleTemporaryFiles(const QString& path, qint64 maxAgeSeconds)
     if (target.isEmpty())
         return 0;
     const QFileInfo info(target);
-    const QRegularExpression ours(
-        QStringLiteral("\\A%1[A-Za-z0-9]{6}\\z")
-            .arg(QRegularExpression::escape(info.fileName() + kTemporaryMark)));
+    // Our temporary files are the file's name, the mark and six letters or digits. Matched by
+    // hand: a regular expression here would bring its compiler into every start.
+    const QString prefix = info.fileName() + kTemporaryMark;
+    const auto ours = [&prefix](const QString& name) {
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+            return false;
+        return std::all_of(name.cbegin() + prefix.size(), name.cend(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+        });
+    };
     const qint64 oldest = nowNs() - maxAgeSeconds * 1000000000;
     const QDir folder = info.absoluteDir();
     int removed = 0;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!ours.match(name).hasMatch())
+        if (!ours(name))
             continue;
         const QByteArray file = QFile::encodeName(folder.filePath(name));
         struct stat st;

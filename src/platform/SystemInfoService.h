@@ -20,6 +20,11 @@ public:
     // The window system's release: the X server's (1.21.1 for X.Org 21.1), or the Qt
     // run-time's where there is no X server.
     virtual QVersionNumber windowSystemVersion() = 0;
+    // Gives back to the system what closed windows and finished work leave behind: the heap
+    // pages freed since, which the C library would otherwise keep, and the pixmaps Qt cached
+    // for drawing (that cache also wakes the program now and then until it is empty). Runs
+    // once from the event loop, however often it is asked for before that.
+    virtual void releaseFreedMemory() = 0;
 };
 
 } // namespace kestrel

@@ -24,16 +24,16 @@ std::optional<std::array<char16_t, 256>> qtTable()
     return t;
 }
 
-std::array<char16_t, 256> iconvTable()
+std::optional<std::array<char16_t, 256>> iconvTable()
 {
-    std::array<char16_t, 256> t{};
     iconv_t cd = iconv_open("UTF-16LE", "WINDOWS-1252");
+    if (cd == iconv_t(-1))
+        return std::nullopt;
+    std::array<char16_t, 256> t{};
     for (int b = 0; b < 256; ++b) {
         // The five bytes the code page leaves free read as the control characters of the
         // same number, as Windows itself reads them.
         t[b] = char16_t(b);
-        if (cd == iconv_t(-1))
-            continue;
         char in = char(b);
         unsigned char out[4];
         char* inPtr = &in;
@@ -45,17 +45,25 @@ std::array<char16_t, 256> iconvTable()
             t[b] = char16_t(out[0] | (out[1] << 8));
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    if (cd != iconv_t(-1))
-        iconv_close(cd);
+    iconv_close(cd);
     return t;
 }
 
 const std::array<char16_t, 256>& decodingTable()
 {
+    // The C library's converter first: it is a small module, where Qt's converter for this
+    // code page would bring in ICU's conversion tables (about a megabyte of pages).
     static const std::array<char16_t, 256> t = [] {
-        if (auto qt = qtTable())
-            return *qt;
-        return iconvTable();
+        if (auto table = iconvTable())
+            return *table;
+        if (auto table = qtTable())
+            return *table;
+        // Neither converter knows the code page: each byte reads as the character of its
+        // number, so that records still read back and write out byte for byte.
+        std::array<char16_t, 256> latin1{};
+        for (int b = 0; b < 256; ++b)
+            latin1[b] = char16_t(b);
+        return latin1;
     }();
     return t;
 }

@@ -24,9 +24,10 @@ bool canHold(const QString& text);
 // The first character of the text the code page cannot hold, or nothing.
 std::optional<char32_t> firstForeignCharacter(const QString& text);
 
-// The decoding table as the system's iconv builds it; the code page above uses the one of
-// Qt's converter when it knows Windows-1252 and this one otherwise. Both must agree.
-std::array<char16_t, 256> iconvTable();
+// The decoding table as the system's iconv builds it, and as Qt's converter does; nothing
+// when that converter does not know Windows-1252. The code page above uses iconv's table and
+// Qt's when iconv has none. Both must agree.
+std::optional<std::array<char16_t, 256>> iconvTable();
 std::optional<std::array<char16_t, 256>> qtTable();
 
 } // namespace cp1252

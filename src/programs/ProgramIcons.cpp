@@ -62,6 +62,9 @@ void LoadProgramIcons(App& app, ProgramButtons& buttons)
         shared.ProgramCommand[n] = entry.command;
         surface.clearPicture();
     }
+    // The buttons hold their own copies: what reading the files and the icon theme left
+    // behind goes back.
+    app.platform.releaseFreedMemory();
 }
 
 } // namespace kestrel

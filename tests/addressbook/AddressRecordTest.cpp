@@ -145,9 +145,11 @@ TEST(AddressRecord, CodePageHasOneCharacterPerByte)
 TEST(AddressRecord, QtAndIconvAgreeOnTheCodePage)
 {
     const auto qt = cp1252::qtTable();
+    const auto iconv = cp1252::iconvTable();
+    ASSERT_TRUE(iconv) << "the C library has no Windows-1252 converter here";
     if (!qt)
         GTEST_SKIP() << "Qt has no Windows-1252 converter here; iconv's table is used";
-    EXPECT_EQ(*qt, cp1252::iconvTable());
+    EXPECT_EQ(*qt, *iconv);
 }
 
 TEST(AddressRecord, ForeignCharacters)

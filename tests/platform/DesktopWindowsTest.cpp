@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -48,6 +50,27 @@ TEST_F(OwnWindows, UnknownWindowsHaveNoTitleAndNoOwner)
     EXPECT_EQ(platform.windowText(0x7fff1234), "");
     EXPECT_EQ(platform.parentWindow(0x7fff1234), 0u);
     EXPECT_EQ(platform.parentWindow(0), 0u);
+}
+
+// The cached pixmaps go once, a moment after the first request, however often it was asked.
+TEST_F(OwnWindows, FreedMemoryIsGivenBackOnceFromTheEventLoop)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::red);
+    const QString key = QStringLiteral("kestrel-test");
+    ASSERT_TRUE(QPixmapCache::insert(key, pixmap));
+    platform.releaseFreedMemory();
+    platform.releaseFreedMemory();
+    QPixmap found;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QPixmapCache::find(key, &found)) << "a closed window is not destroyed yet";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QPixmapCache::find(key, &found); }, 5000));
+    ASSERT_TRUE(QPixmapCache::insert(key, pixmap));
+    QTest::qWait(400);
+    EXPECT_TRUE(QPixmapCache::find(key, &found)) << "one request, one release";
+    platform.releaseFreedMemory();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QPixmapCache::find(key, &found); }, 5000))
+        << "a later request releases again";
 }
 
 } // namespace

@@ -58,6 +58,7 @@ TEST_F(FormsTest, LoadRunsOnceUntilTheFormIsUnloaded)
     QPointer<Probe> gone(first);
     first->unload();
     EXPECT_FALSE(forms.exists("Probe")) << "an unloaded form is gone at once";
+    EXPECT_EQ(platform.memoryReleases, 1) << "what the window held goes back to the system";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull()) << "and destroyed";
     Probe* second = forms.load<Probe>(platform, &loads, &activations);

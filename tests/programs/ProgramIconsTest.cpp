@@ -127,7 +127,9 @@ TEST_F(ProgramIconsTest, ButtonsGetTheIconsOfTheirPrograms)
             "Icon_21=/nowhere/prog|1|GONE|\n"
             "Icon_22=/usr/bin/editor|1|NEVER|\n"
             "Icon_08=/usr/bin/editor|1|NEVER|\n");
+    const int releases = platform.memoryReleases;
     LoadProgramIcons(app, *bar);
+    EXPECT_EQ(platform.memoryReleases, releases + 1) << "what reading the icons left goes back";
 
     const QColor grey(192, 192, 192);
     EXPECT_EQ(pixel(1), QColor(Qt::red));

@@ -64,6 +64,7 @@ public:
     std::int64_t availableMemoryBytes() override { return availableMemory; }
     QVersionNumber kernelVersion() override { return kernel; }
     QVersionNumber windowSystemVersion() override { return windowSystem; }
+    void releaseFreedMemory() override { ++memoryReleases; }
     QString findExecutable(const QString& name) const override;
     DesktopFolders desktopFolders() const override { return desktop; }
     bool startProgram(const QString& program, const QStringList& arguments,
@@ -166,6 +167,8 @@ public:
     int helpShown = 0;
     // Figures of the machine.
     std::int64_t availableMemory = 512 * 1024 * 1024;
+    // How often the program asked to give freed memory back.
+    int memoryReleases = 0;
     QVersionNumber kernel{6, 1, 0};
     QVersionNumber windowSystem{1, 21, 1};
 

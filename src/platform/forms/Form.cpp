@@ -771,6 +771,8 @@ bool Form::runUnload(int mode)
     emit unloaded();
     if (m_modalDepth == 0)
         deleteLater();
+    // What the window's controls hold is freed once it is destroyed, soon after.
+    m_platform.releaseFreedMemory();
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -26,6 +27,9 @@
 #include <QWindow>
 #include <algorithm>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kestrel {
 
@@ -65,6 +69,13 @@ LinuxPlatform::LinuxPlatform()
 {
     if (qApp)
         qApp->installEventFilter(m_titles.get());
+    m_release.setSingleShot(true);
+    m_release.callOnTimeout([] {
+        QPixmapCache::clear();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
 }
 LinuxPlatform::~LinuxPlatform() = default;
 
@@ -266,7 +277,12 @@ void LinuxPlatform::beep()
 
 void LinuxPlatform::showHelpContents()
 {
-    HelpViewer::showContents();
+    HelpViewer* viewer = HelpViewer::showContents();
+    // Closing the help window destroys it; what it held goes back as a form's does.
+    if (viewer && !viewer->property("releasesMemory").toBool()) {
+        viewer->setProperty("releasesMemory", true);
+        QObject::connect(viewer, &QObject::destroyed, &m_release, [this] { releaseFreedMemory(); });
+    }
 }
 
 void LinuxPlatform::yield()
@@ -310,6 +326,13 @@ QString LinuxPlatform::windowText(WindowHandle window)
 void LinuxPlatform::watchActiveWindow(QObject* receiver, std::function<void()> changed)
 {
     m_windows->watch(receiver, std::move(changed));
+}
+
+void LinuxPlatform::releaseFreedMemory()
+{
+    // A moment later: a closed window is destroyed only when the event loop comes round.
+    if (qApp && !m_release.isActive())
+        m_release.start(kReleaseDelayMs);
 }
 
 int LinuxPlatform::freeResources()

@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 
 #include <QLockFile>
+#include <QTimer>
 #include <memory>
 
 namespace kestrel {
@@ -58,6 +59,7 @@ public:
     std::int64_t availableMemoryBytes() override;
     QVersionNumber kernelVersion() override;
     QVersionNumber windowSystemVersion() override;
+    void releaseFreedMemory() override;
     QString findExecutable(const QString& name) const override;
     DesktopFolders desktopFolders() const override;
     bool startProgram(const QString& program, const QStringList& arguments,
@@ -82,6 +84,9 @@ private:
     std::unique_ptr<MemInfoFile> m_memInfo;
     bool m_x11Probed = false;
     bool m_ended = false;
+    // Gives freed memory back a moment after it was asked for; see releaseFreedMemory.
+    QTimer m_release;
+    static constexpr int kReleaseDelayMs = 250;
     int m_exitCode = 0;
 };
 

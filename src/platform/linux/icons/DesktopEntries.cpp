@@ -61,10 +61,14 @@ QList<Application> scanApplications()
         QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
     for (const QString& folder : folders) {
         QStringList paths;
-        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files,
-                        QDirIterator::Subdirectories);
+        // The names are matched by hand: a name filter would bring the regular expression
+        // compiler into the start of a bar with program buttons.
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext() && files < kMaxDesktopFiles) {
-            paths.append(it.next());
+            const QString path = it.next();
+            if (!path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
+                continue;
+            paths.append(path);
             ++files;
         }
         paths.sort(); // a stable order among equally good matches
