@@ -7,9 +7,11 @@
   icon theme), started in turns so that both meet the same load;
 - at rest: the CPU time and the context switches of all the program's threads over an idle
   window, in each clock mode, with the 21 buttons filled;
-- memory: the proportional memory (PSS) of the idle bar, and the resident memory (RSS) before
-  and after every window of the program has been opened and closed again, ten times over,
-  by mouse and keyboard as a user would (xdotool, wmctrl).
+- memory: the proportional memory (PSS) of the idle bar as a new user starts it (no program
+  entries; the target) and with its 21 program buttons filled, and the resident memory (RSS)
+  before and after every window of the program has been opened and closed again, ten times
+  over, by mouse and keyboard as a user would (xdotool, wmctrl), with its anonymous part and
+  the pages of files (Qt's code and the fonts read on first use) apart.
 
     bench/performance.py [--starts N] [--idle SECONDS] [--cycles N]    (build first)
 
@@ -151,6 +153,16 @@ class Bench:
                     values[key] = int(rest.split()[0]) * 1024
         return values["Rss"], values["Pss"]
 
+    def resident(self):
+        """RSS and its anonymous part in bytes."""
+        values = {}
+        with open(f"/proc/{self.pid}/smaps_rollup") as f:
+            for line in f:
+                key, _, rest = line.partition(":")
+                if key in ("Rss", "Anonymous"):
+                    values[key] = int(rest.split()[0]) * 1024
+        return values["Rss"], values["Anonymous"]
+
     def row(self, what, value, target, met, note=""):
         self.rows.append((what, value, target, met, note))
         mark = "n/a" if met is None else ("met" if met else "NOT MET")
@@ -218,18 +230,29 @@ class Bench:
     def measure_rest(self):
         seconds = self.args.idle
         for mode, cpu_target in ((3, 30), (1, 10), (2, 10)):
-            self.start(mode, True)
-            time.sleep(5)
             if mode == 3:
-                rss, pss = self.memory()
-                others = other_qt_programs(self.pid)
-                alone = pss + shared_with_other_qt(self.pid, others)
-                note = f"{len(others)} other Qt 6 programs running"
-                if others:
-                    note += f"; measured {pss / MB:.1f} MB, shared Qt pages counted whole"
-                self.row("PSS of the idle bar", f"{alone / MB:.1f} MB", "<= 26 MB",
-                         alone <= 26 * MB, note)
-                self.row("RSS of the idle bar", f"{rss / MB:.1f} MB", "-", None)
+                # The idle bar as a new user starts it (no program entries), and with its 21
+                # program buttons filled.
+                for programs in (False, True):
+                    self.start(mode, programs)
+                    time.sleep(5)
+                    rss, pss = self.memory()
+                    others = other_qt_programs(self.pid)
+                    alone = pss + shared_with_other_qt(self.pid, others)
+                    note = f"{len(others)} other Qt 6 programs running"
+                    if others:
+                        note += f"; measured {pss / MB:.1f} MB, shared Qt pages counted whole"
+                    what = "with 21 program buttons" if programs else "no program entries"
+                    self.row(f"PSS of the idle bar, {what}", f"{alone / MB:.1f} MB",
+                             "-" if programs else "<= 26 MB",
+                             None if programs else alone <= 26 * MB, note)
+                    self.row(f"RSS of the idle bar, {what}", f"{rss / MB:.1f} MB", "-", None)
+                    if not programs:
+                        self.stop()
+                        time.sleep(0.3)
+            else:
+                self.start(mode, True)
+                time.sleep(5)
             load = load_average()
             memory_changes = count_memory_changes_during(seconds, lambda: self.idle(seconds))
             (cpu, switches, source), (pcpu, pswitches, _) = memory_changes[0]
@@ -252,21 +275,26 @@ class Bench:
         self.start(3, True)
         self.bar = self.desk.bar()
         time.sleep(5)
-        rss0, _ = self.memory()
+        rss0, anon0 = self.resident()
         print(f"memory: every window opened and closed {cycles} times (load {load_average()})",
               flush=True)
         after = []
         for i in range(cycles):
             self.every_window()
             time.sleep(1)
-            after.append(self.memory()[0])
-            print(f"    after cycle {i + 1}: RSS {after[-1] / MB:.2f} MB", flush=True)
+            after.append(self.resident())
+            print(f"    after cycle {i + 1}: RSS {after[-1][0] / MB:.2f} MB"
+                  f" (anonymous {after[-1][1] / MB:.2f} MB)", flush=True)
         time.sleep(5)
-        rss1, _ = self.memory()
+        rss1, anon1 = self.resident()
         self.row("RSS before the windows", f"{rss0 / MB:.2f} MB", "-", None)
         self.row(f"RSS after {cycles} cycles of every window", f"{rss1 / MB:.2f} MB",
                  "<= before + 1 MB", rss1 - rss0 <= MB,
-                 f"{(rss1 - rss0) / MB:+.2f} MB; after the first cycle {(after[0] - rss0) / MB:+.2f} MB")
+                 f"{(rss1 - rss0) / MB:+.2f} MB: {(anon1 - anon0) / MB:+.2f} MB anonymous,"
+                 f" {((rss1 - anon1) - (rss0 - anon0)) / MB:+.2f} MB pages of files")
+        self.row(f"RSS growth from cycle 1 to cycle {cycles}",
+                 f"{(rss1 - after[0][0]) / MB:+.2f} MB", "-", None,
+                 "what a leak would add with every opening")
         self.stop()
 
     # A user.

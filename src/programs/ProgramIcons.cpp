@@ -32,7 +32,7 @@ QImage drawIcon(forms::PictureBox& surface, const QImage& icon, QSize room)
 
 } // namespace
 
-void LoadProgramIcons(App& app, ProgramButtons& buttons)
+void LoadProgramIcons(App& app, ProgramButtons& buttons, ProgramPictures pictures)
 {
     Shared& shared = app.shared;
     if (shared.ActiveWindowHandle == 0)
@@ -52,7 +52,7 @@ void LoadProgramIcons(App& app, ProgramButtons& buttons)
         const int index = entry.iconNumber().value_or(0) - 1;
         forms::PictureBox& surface = buttons.iconSurface();
         QImage picture;
-        if (index >= 0) {
+        if (index >= 0 && pictures == ProgramPictures::Drawn) {
             const QImage icon = app.platform.extractIcon(entry.programPath, index);
             if (!icon.isNull())
                 picture = drawIcon(surface, icon, buttons.programPictureRoom(n));
@@ -64,7 +64,8 @@ void LoadProgramIcons(App& app, ProgramButtons& buttons)
     }
     // The buttons hold their own copies: what reading the files and the icon theme left
     // behind goes back.
-    app.platform.releaseFreedMemory();
+    if (pictures == ProgramPictures::Drawn)
+        app.platform.releaseFreedMemory();
 }
 
 } // namespace kestrel

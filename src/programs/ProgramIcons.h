@@ -28,6 +28,15 @@ public:
 // Reads the 21 program entries and gives each program button the icon of its program, drawn
 // through the scratch surface; fills ProgramCommand and ProgramTitle. Slots without a usable
 // entry keep what they had.
-void LoadProgramIcons(App& app, ProgramButtons& buttons);
+// With Blank the entries are read and the buttons get the empty surface only, so the icons
+// can be drawn by a second run once the bar is on the screen: reading them from the program
+// files may take longer than all the rest of the start.
+enum class ProgramPictures
+{
+    Drawn,
+    Blank
+};
+void LoadProgramIcons(App& app, ProgramButtons& buttons,
+                      ProgramPictures pictures = ProgramPictures::Drawn);
 
 } // namespace kestrel

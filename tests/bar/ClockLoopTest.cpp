@@ -1,6 +1,7 @@
 #include "bar/ClockLoop.h"
 
 #include "BarFixture.h"
+#include "PaintRecorder.h"
 #include "bar/BarStartup.h"
 #include "bar/alarm.h"
 #include "bar/util1.h"
@@ -86,6 +87,35 @@ TEST_F(ClockLoopTest, EachPassShowsTheClockTextOfTheMode)
     setTime(QDate(2027, 1, 1), QTime(0, 0));
     loop->pass();
     EXPECT_EQ(caption(), "Fri Jan 01");
+}
+
+// Passes run every second or quarter minute: one that leaves the text as it was paints
+// nothing, and a new text repaints the clock button, not the bar.
+TEST_F(ClockLoopTest, OnlyANewClockTextRepaintsAndOnlyTheClock)
+{
+    place();
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    test::PaintRecorder recorder(bar);
+    shared.TimeDisplay = 1;
+    setTime(kDay, QTime(10, 0, 5));
+    loop->pass();
+    recorder.painted();
+
+    setTime(kDay, QTime(10, 0, 20));
+    loop->pass();
+    EXPECT_TRUE(recorder.painted().isEmpty()) << "the same minute";
+
+    shared.TimeDisplay = 3;
+    setTime(kDay, QTime(10, 0, 21));
+    loop->pass();
+    recorder.painted();
+    setTime(kDay, QTime(10, 0, 22));
+    loop->pass();
+    const QRegion painted = recorder.painted();
+    EXPECT_FALSE(painted.isEmpty());
+    EXPECT_TRUE((painted - recorder.placeOf(bar->Command3D1(16))).isEmpty())
+        << "painted beyond the clock";
 }
 
 TEST_F(ClockLoopTest, ClicksOnTheClockCycleTheModesWithoutWritingThem)

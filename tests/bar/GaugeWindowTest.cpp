@@ -1,4 +1,5 @@
 #include "BarFixture.h"
+#include "PaintRecorder.h"
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "platform/forms/Controls.h"
@@ -39,6 +40,33 @@ TEST_F(GaugeOnTheBar, TheTimerPutsTheReadingOnTheGaugeAndItsLabel)
     EXPECT_EQ(bar->Label1->Caption(), "untouched");
     EXPECT_EQ(platform.resourceCalls, 22);
     EXPECT_EQ(platform.yields - yields, 20) << "every tick lets events in first";
+}
+
+// The gauge reads every second: a reading that changed nothing paints nothing, and a change
+// paints the gauge and its label, not the bar.
+TEST_F(GaugeOnTheBar, OnlyAChangedReadingRepaintsAndOnlyTheGauge)
+{
+    place();
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    test::PaintRecorder recorder(bar);
+    platform.resourceReadings = {73};
+    tick();
+    recorder.painted();
+
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_TRUE(recorder.painted().isEmpty()) << "the same reading again";
+
+    platform.resourceReadings = {60};
+    tick();
+    const QRegion painted = recorder.painted();
+    EXPECT_FALSE(painted.isEmpty());
+    const QRegion gauge =
+        QRegion(recorder.placeOf(bar->Panel3D2)) + recorder.placeOf(bar->Label1);
+    EXPECT_TRUE((painted - gauge).isEmpty())
+        << "painted beyond the gauge: " << (painted - gauge).boundingRect().width() << " x "
+        << (painted - gauge).boundingRect().height();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "programs/ProgramIcons.h"
 
 #include "BarFixture.h"
+#include "bar/BarStartup.h"
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "foundation/Placement.h"
@@ -8,6 +9,7 @@
 #include "platform/forms/ThreeD.h"
 
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kestrel;
@@ -156,6 +158,35 @@ TEST_F(ProgramIconsTest, ButtonsGetTheIconsOfTheirPrograms)
     EXPECT_EQ(shared.ProgramCommand[8], "");
     EXPECT_EQ(shared.ActiveWindowHandle, 0x4400001u);
     EXPECT_EQ(bar->Picture1->Image().pixelColor(1, 1), grey) << "the surface is cleared";
+}
+
+// At start the entries are read at once and the icons drawn once the bar has painted itself,
+// so that slow program files never hold the bar back.
+TEST_F(ProgramIconsTest, AtStartTheIconsComeOnceTheBarIsOnTheScreen)
+{
+    entries("Icon_1=/usr/bin/editor|1|editor|\n"
+            "Icon_2=/usr/bin/editor --new|2|SECOND|\n");
+    barStartupSteps(app).loadProgramIcons();
+    EXPECT_EQ(shared.ProgramTitle[1], "EDITOR");
+    EXPECT_EQ(shared.ProgramCommand[2], "/usr/bin/editor --new");
+    const QColor grey(192, 192, 192);
+    EXPECT_EQ(pixel(1), grey) << "no icon is read before the bar shows";
+    EXPECT_EQ(pixel(2), grey);
+
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pixel(1) == QColor(Qt::red); }, 5000));
+    EXPECT_EQ(pixel(2), QColor(Qt::blue));
+    EXPECT_EQ(shared.ProgramTitle[2], "SECOND");
+}
+
+// A bar that is never painted still gets its icons, a moment later.
+TEST_F(ProgramIconsTest, AtStartAHiddenBarGetsItsIconsAfterASecond)
+{
+    entries("Icon_1=/usr/bin/editor|1|editor|\n");
+    barStartupSteps(app).loadProgramIcons();
+    EXPECT_EQ(pixel(1), QColor(192, 192, 192));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pixel(1) == QColor(Qt::red); }, 5000));
 }
 
 TEST_F(ProgramIconsTest, LoadingTwiceGivesTheSameAndMissingSlotsKeepWhatTheyHad)
