@@ -313,7 +313,7 @@ BookOutcome OverwriteRecord(const QString& folder, Book book, int k, const Addre
         path, {(k - 1) * kRecordSize, kRecordSize, recordBytes(record), std::nullopt, false});
 }
 
-EditOutcome SaveEditedRecord(const QString& folder, Book book, int k, const AddressRecord& original,
+EditOutcome saveEditedRecord(const QString& folder, Book book, int k, const AddressRecord& original,
                              const AddressRecord& record)
 {
     const QString path = bookPath(folder, book);

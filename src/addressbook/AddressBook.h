@@ -56,7 +56,7 @@ BookOutcome AppendRecord(const QString& folder, Book book, const AddressRecord& 
 // records between being blank.
 BookOutcome OverwriteRecord(const QString& folder, Book book, int k, const AddressRecord& record);
 
-// How an edited entry was saved by SaveEditedRecord.
+// How an edited entry was saved by saveEditedRecord.
 enum class EditSaved
 {
     InPlace,    // over its own record
@@ -73,7 +73,7 @@ struct EditOutcome
 // entry replaces record k when that still holds the original, otherwise the first record
 // that does (entries before it were deleted meanwhile, which renumbers the ones after);
 // when no record holds it any more, the entry is appended instead of replacing another.
-EditOutcome SaveEditedRecord(const QString& folder, Book book, int k, const AddressRecord& original,
+EditOutcome saveEditedRecord(const QString& folder, Book book, int k, const AddressRecord& original,
                              const AddressRecord& record);
 
 // Reads record k of the book on show into AddressTable(0).

@@ -309,12 +309,12 @@ void addr1::Command3D4_Click(int index)
     if (k == 0)
         return;
     if (index == 1)
-        EditEntry(k);
+        editEntry(k);
     else
-        DeleteEntry(k);
+        deleteEntry(k);
 }
 
-void addr1::EditEntry(int k)
+void addr1::editEntry(int k)
 {
     Shared& shared = m_app.shared;
     const BookOutcome read = ReadRecord(shared, m_app.platform.programDirectory(), k);
@@ -327,10 +327,10 @@ void addr1::EditEntry(int k)
     }
     addr2* edit = m_app.forms.load<addr2>(m_app);
     edit->showModeless();
-    edit->EditRecord(k, shared.AddressTable[0], bookOnShow(shared));
+    edit->editRecord(k, shared.AddressTable[0], bookOnShow(shared));
 }
 
-void addr1::DeleteEntry(int k)
+void addr1::deleteEntry(int k)
 {
     Platform& platform = m_app.platform;
     const MessageResult answer = platform.messageBox(

@@ -77,8 +77,8 @@ protected:
 
 private:
     void createControls();
-    void EditEntry(int k);
-    void DeleteEntry(int k);
+    void editEntry(int k);
+    void deleteEntry(int k);
     // The record number of the picked entry of List2; 0 when none is picked.
     int pickedRecord() const;
     // The picture of the book on show: the picture file in the program directory when one

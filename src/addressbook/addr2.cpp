@@ -184,7 +184,7 @@ void addr2::createControls()
     }
 }
 
-void addr2::EditRecord(int k, const AddressRecord& record, Book book)
+void addr2::editRecord(int k, const AddressRecord& record, Book book)
 {
     Label11->setCaption(QString::number(k));
     const QStringList fields = storedFields(record);
@@ -273,7 +273,7 @@ void addr2::Command3D1_Click(int index)
     if (k == 0) {
         outcome = AppendRecord(folder, book, record);
     } else if (m_original) {
-        const EditOutcome edit = SaveEditedRecord(folder, book, k, *m_original, record);
+        const EditOutcome edit = saveEditedRecord(folder, book, k, *m_original, record);
         outcome = edit.outcome;
         savedAsNew = edit.saved == EditSaved::AsNewEntry;
     } else {

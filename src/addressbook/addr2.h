@@ -57,7 +57,7 @@ public:
 
     // Fills the window with record k of a book for editing: the record number, the ten fields
     // as stored, and only that book's button enabled.
-    void EditRecord(int k, const AddressRecord& record, Book book);
+    void editRecord(int k, const AddressRecord& record, Book book);
 
     void Text_GotFocus(forms::TextBox* box);
     void Text_KeyPress(forms::TextBox* box, int& keyAscii);

@@ -78,7 +78,7 @@ StartupSteps barStartupSteps(App& app)
     };
     // Created, never shown: it only carries the bar's popup menu.
     steps.createMenu = [&app] { app.forms.load<menufrm>(app); };
-    steps.clockLoop = [&app] { StartClockLoop(app); };
+    steps.clockLoop = [&app] { startClockLoop(app); };
     return steps;
 }
 

@@ -37,14 +37,14 @@ void ClockLoop::pass()
     const QDateTime now = m_app.platform.now();
     shared.TimeDisplay = effectiveClockMode(shared.TimeDisplay);
     m_bar.Command3D1(16)->setCaption(clockText(shared.TimeDisplay, now));
-    CheckAlarm(now);
+    checkAlarm(now);
     shared.AlarmQuietUntil = quietAfterPass(shared.AlarmQuietUntil, now.time());
     // Planned from a fresh reading: opening the alarm window takes a moment.
     m_plannedIn = msUntilNextPass(shared.TimeDisplay, m_app.platform.msecsSinceEpoch());
     m_next.setRemainingTime(m_plannedIn, Qt::PreciseTimer);
 }
 
-void ClockLoop::CheckAlarm(const QDateTime& now)
+void ClockLoop::checkAlarm(const QDateTime& now)
 {
     if (!alarmDue(m_app.shared.AlarmAt, m_app.shared.AlarmQuietUntil, now.time()))
         return;
@@ -65,7 +65,7 @@ void ClockLoop::CheckAlarm(const QDateTime& now)
     }
 }
 
-void StartClockLoop(App& app)
+void startClockLoop(App& app)
 {
     auto* bar = static_cast<Form1*>(app.forms.find(QString::fromLatin1(Form1::kFormName)));
     if (!bar)
@@ -73,13 +73,13 @@ void StartClockLoop(App& app)
     (new ClockLoop(app, *bar))->pass();
 }
 
-void AdvanceClockMode(App& app, Form1& bar)
+void advanceClockMode(App& app, Form1& bar)
 {
     app.shared.TimeDisplay = nextClockMode(app.shared.TimeDisplay);
-    ShowClockNow(bar);
+    showClockNow(bar);
 }
 
-void ShowClockNow(Form1& bar)
+void showClockNow(Form1& bar)
 {
     if (auto* loop = bar.findChild<ClockLoop*>(QString(), Qt::FindDirectChildrenOnly))
         loop->pass();

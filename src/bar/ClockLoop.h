@@ -26,7 +26,7 @@ public:
     int nextPassIn() const { return m_next.isForever() ? -1 : m_plannedIn; }
 
 private:
-    void CheckAlarm(const QDateTime& now);
+    void checkAlarm(const QDateTime& now);
     void onBeat();
 
     App& m_app;
@@ -40,12 +40,12 @@ private:
 };
 
 // The last step of the start-up: starts the clock of the bar.
-void StartClockLoop(App& app);
+void startClockLoop(App& app);
 
 // A click on the clock: the next mode, shown at once.
-void AdvanceClockMode(App& app, Form1& bar);
+void advanceClockMode(App& app, Form1& bar);
 
 // A pass of the bar's clock now, once it runs: after the clock mode or the alarm time changed.
-void ShowClockNow(Form1& bar);
+void showClockNow(Form1& bar);
 
 } // namespace kestrel

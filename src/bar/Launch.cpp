@@ -150,7 +150,7 @@ bool start(App& app, const LaunchPlan& plan)
 
 } // namespace
 
-void LaunchProgram(App& app, Form1& bar, int slot)
+void launchProgram(App& app, Form1& bar, int slot)
 {
     const LaunchPlan plan = planProgramLaunch(app.shared.ProgramCommand[slot]);
     if (plan.beepOnly)
@@ -159,7 +159,7 @@ void LaunchProgram(App& app, Form1& bar, int slot)
         launchFailed(app, bar);
 }
 
-void LaunchAccessory(App& app, Form1& bar, int index)
+void launchAccessory(App& app, Form1& bar, int index)
 {
     const Accessory* accessory = accessoryFor(index);
     if (!accessory)
@@ -211,7 +211,7 @@ void ExitAction(App& app, Form1& bar)
         if (!guard)
             return;
         if (error.isEmpty()) {
-            guard->QuitProgram();
+            guard->quitProgram();
             return;
         }
         app.platform.messageBox(nullptr,

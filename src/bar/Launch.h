@@ -58,9 +58,9 @@ std::optional<LaunchPlan> planDesktopLaunch(const Accessory& accessory,
 std::optional<SessionEnd> exitRequestFor(const QString& exitOption);
 
 // Starts the program of a program slot (1 to 21); a failure beeps and says so.
-void LaunchProgram(App& app, Form1& bar, int slot);
+void launchProgram(App& app, Form1& bar, int slot);
 // Starts the desktop's program for the accessory button; a failure beeps and says so.
-void LaunchAccessory(App& app, Form1& bar, int index);
+void launchAccessory(App& app, Form1& bar, int index);
 // Hides the bar and asks the system to end the session as the exit setting says. When the
 // request is accepted the program ends; when it is refused or cannot be made, the user is
 // told why and the bar comes back.

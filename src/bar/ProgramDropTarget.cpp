@@ -70,7 +70,7 @@ bool ProgramDropTarget::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         QTimer::singleShot(0, this, [this, slot, path] {
-            if (DefineProgramFromFile(m_app, &m_bar, slot, path))
+            if (defineProgramFromFile(m_app, &m_bar, slot, path))
                 LoadProgramIcons(m_app, m_bar);
         });
         return true;

@@ -46,7 +46,7 @@ menufrm::menufrm(App& app) : Form(app.platform, QString::fromLatin1(kFormName)),
 void menufrm::mnu_Setup_Click()
 {
     // Unlike the bar's "?" button, the menu leaves the dialog where it was designed to be.
-    ShowSetupDialog(m_app, SetupDialogPlace::DesignPlace);
+    showSetupDialog(m_app, SetupDialogPlace::DesignPlace);
 }
 
 void menufrm::openProgramSetup(bool forEditing)
@@ -55,10 +55,10 @@ void menufrm::openProgramSetup(bool forEditing)
     // no program button: there is nothing to set up.
     if (!isProgramSlot(m_app.shared.ProgramSlot))
         return;
-    OpenProgramSetup(m_app, forEditing);
+    kestrel::openProgramSetup(m_app, forEditing);
     // The bar collapses, and at the bottom edge it keeps its lower edge there.
     if (auto* bar = static_cast<Form1*>(m_app.forms.find(QString::fromLatin1(Form1::kFormName))))
-        bar->SetBarHeight(m_app.shared.BarHeight);
+        bar->setBarHeight(m_app.shared.BarHeight);
 }
 
 void menufrm::mnu_addicon_Click()
@@ -79,7 +79,7 @@ void menufrm::mnu_help_Click()
 void menufrm::mnu_exit_Click()
 {
     if (auto* bar = static_cast<Form1*>(m_app.forms.find(QString::fromLatin1(Form1::kFormName))))
-        bar->QuitProgram();
+        bar->quitProgram();
     else
         m_app.platform.endProgram(0);
 }

@@ -239,46 +239,46 @@ void Form1::Command3D1_Click(int index)
     case 3:
     case 8:
     case 13:
-        RunMaintenance(index);
+        runMaintenance(index);
         break;
     case 4:
     case 5:
     case 6:
     case 7:
     case 14:
-        LaunchAccessory(m_app, *this, index);
+        launchAccessory(m_app, *this, index);
         break;
     case 9:
-        ShowSetupDialog(m_app);
+        showSetupDialog(m_app);
         break;
     case 10:
-        ExpandOrCollapse();
+        expandOrCollapse();
         break;
     case 11:
-        DockAtBottom();
+        dockAtBottom();
         break;
     case 12:
-        OpenAddressList();
+        openAddressList();
         break;
     case 16:
-        AdvanceClockMode(m_app, *this);
+        advanceClockMode(m_app, *this);
         break;
     case 17:
-        DockAtTop();
+        dockAtTop();
         break;
     default:
         if (index >= kFirstProgramButton && index <= kLastProgramButton) {
             // The second row closes whenever a program starts; at the bottom edge the bar
             // keeps its lower edge there.
-            SetBarHeight(m_app.shared.BarHeight);
-            LaunchProgram(m_app, *this, index - 20);
-            ReDock();
+            setBarHeight(m_app.shared.BarHeight);
+            launchProgram(m_app, *this, index - 20);
+            reDock();
         }
         break;
     }
 }
 
-void Form1::OpenAddressList()
+void Form1::openAddressList()
 {
     auto* list = m_app.forms.load<addr1>(m_app);
     list->onDial = [&app = m_app](const QString& number) { DialNumber(app, number); };
@@ -286,14 +286,14 @@ void Form1::OpenAddressList()
     list->showModeless();
 }
 
-void Form1::RunMaintenance(int index)
+void Form1::runMaintenance(int index)
 {
     for (const MaintenanceJob job :
          {MaintenanceJob::Scan, MaintenanceJob::BackupH, MaintenanceJob::BackupA}) {
         if (jobInfo(job).barButton != index)
             continue;
         QPointer<Form1> self(this);
-        RunDuePrompt(m_app, jobInfo(job).runMode);
+        runDuePrompt(m_app, jobInfo(job).runMode);
         // Whichever way the prompt closed, the button goes until a later start finds the job
         // due again.
         if (self)
@@ -302,7 +302,7 @@ void Form1::RunMaintenance(int index)
     }
 }
 
-void Form1::DockAtBottom()
+void Form1::dockAtBottom()
 {
     setTop(screenHeightTwips() - Height() + 30);
     m_atBottom = true;
@@ -311,7 +311,7 @@ void Form1::DockAtBottom()
     applyDock();
 }
 
-void Form1::DockAtTop()
+void Form1::dockAtTop()
 {
     setTop(-30);
     m_atBottom = false;
@@ -320,7 +320,7 @@ void Form1::DockAtTop()
     applyDock();
 }
 
-void Form1::ReDock()
+void Form1::reDock()
 {
     if (m_atBottom)
         setTop(screenHeightTwips() - Height() + 30);
@@ -332,23 +332,23 @@ void Form1::screenChanged()
     // Before the start-up has placed the bar there is nothing to follow.
     if (m_app.shared.BarHeight <= 0 || isUnloaded())
         return;
-    PlaceBarAgain(m_app, *this);
-    ReDock();
+    placeBarAgain(m_app, *this);
+    reDock();
 }
 
-void Form1::SetBarHeight(double height)
+void Form1::setBarHeight(double height)
 {
     setHeight(height);
-    ReDock();
+    reDock();
 }
 
-void Form1::ExpandOrCollapse()
+void Form1::expandOrCollapse()
 {
     const double barHeight = m_app.shared.BarHeight;
     if (Height() > barHeight)
-        SetBarHeight(barHeight);
+        setBarHeight(barHeight);
     else
-        SetBarHeight(barHeight + Command3D1(30)->Height());
+        setBarHeight(barHeight + Command3D1(30)->Height());
 }
 
 forms::PictureBox& Form1::iconSurface()
@@ -368,18 +368,18 @@ void Form1::setProgramPicture(int slot, const QImage& picture)
 
 void Form1::Panel3D1_DblClick()
 {
-    QuitProgram();
+    quitProgram();
 }
 
-void Form1::QuitProgram()
+void Form1::quitProgram()
 {
     unload();
     m_app.platform.endProgram(0);
 }
 
-void Form1::SetupSettingsChanged()
+void Form1::setupSettingsChanged()
 {
-    ShowClockNow(*this);
+    showClockNow(*this);
 }
 
 void Form1::Timer2_Timer()
@@ -413,7 +413,7 @@ void Form1::activeWindowChanged()
         Timer3_Timer();
 }
 
-void Form1::ShowHelpText(const std::optional<QString>& text)
+void Form1::showHelpText(const std::optional<QString>& text)
 {
     Timer3->setEnabled(false);
     Timer3->setInterval(kHelpTextMs);
@@ -424,25 +424,25 @@ void Form1::ShowHelpText(const std::optional<QString>& text)
 
 void Form1::Command3D1_MouseMove(int index, int, int, double, double)
 {
-    ShowHelpText(Command3D1HelpText(index, Height(), m_app.shared.ProgramTitle));
+    showHelpText(Command3D1HelpText(index, Height(), m_app.shared.ProgramTitle));
 }
 
 void Form1::Label1_MouseMove(int, int, double, double)
 {
-    ShowHelpText(helptext::Label1);
+    showHelpText(helptext::Label1);
 }
 
 void Form1::Panel3D1_MouseMove(int, int, double, double)
 {
-    ShowHelpText(helptext::Panel3D1);
+    showHelpText(helptext::Panel3D1);
 }
 
 void Form1::Panel3D2_MouseMove(int, int, double, double)
 {
-    ShowHelpText(helptext::Panel3D2);
+    showHelpText(helptext::Panel3D2);
 }
 
-void Form1::ShowPopupMenu()
+void Form1::showPopupMenu()
 {
     auto* carrier =
         static_cast<menufrm*>(m_app.forms.find(QString::fromLatin1(menufrm::kFormName)));
@@ -459,25 +459,25 @@ void Form1::Command3D1_MouseDown(int index, int button, int, double, double)
     if (button != RightButton)
         return;
     m_app.shared.ProgramSlot = index - 20;
-    ShowPopupMenu();
+    showPopupMenu();
 }
 
 void Form1::Label1_MouseDown(int button, int, double, double)
 {
     if (button == RightButton)
-        ShowPopupMenu();
+        showPopupMenu();
 }
 
 void Form1::Panel3D1_MouseDown(int button, int, double, double)
 {
     if (button == RightButton)
-        ShowPopupMenu();
+        showPopupMenu();
 }
 
 void Form1::Panel3D2_MouseDown(int button, int, double, double)
 {
     if (button == RightButton)
-        ShowPopupMenu();
+        showPopupMenu();
 }
 
 void Form1::Form_KeyDown(int keyCode, int)

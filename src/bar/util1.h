@@ -68,21 +68,21 @@ public:
     int LastFreeResources() const { return m_gauge.LastFreeResources(); }
 
     // Opens the address list modeless, centred.
-    void OpenAddressList();
+    void openAddressList();
 
     // A maintenance button (3, 8 or 13): the due prompt for its job, modally, then the button
     // hides.
-    void RunMaintenance(int index);
+    void runMaintenance(int index);
 
     // Docking and expanding.
-    void DockAtBottom();
-    void DockAtTop();
-    void ExpandOrCollapse();
+    void dockAtBottom();
+    void dockAtTop();
+    void expandOrCollapse();
     // Sets the bar's height and keeps its lower edge at the bottom of the screen when docked
     // there.
-    void SetBarHeight(double height);
+    void setBarHeight(double height);
     // Puts the bar back at the bottom edge for its current height, when docked there.
-    void ReDock();
+    void reDock();
     // The bar's screen changed size: the bar is placed for it again and docked at its edge.
     void screenChanged();
 
@@ -92,10 +92,10 @@ public:
     void setProgramPicture(int slot, const QImage& picture) override;
 
     // Ends the program from the bar, writing nothing.
-    void QuitProgram();
+    void quitProgram();
 
     // The setup dialog stored new settings: the clock shows its mode at once.
-    void SetupSettingsChanged() override;
+    void setupSettingsChanged() override;
 
 protected:
     void Form_Load() override;
@@ -109,9 +109,9 @@ private:
     void applyDock();
     double screenHeightTwips() const;
     // Puts up a help text (none leaves the caption) until three seconds after the last move.
-    void ShowHelpText(const std::optional<QString>& text);
+    void showHelpText(const std::optional<QString>& text);
     // Opens the popup menu that the hidden window menufrm carries, at the mouse.
-    void ShowPopupMenu();
+    void showPopupMenu();
     // The desktop's active window or its title changed: the title panel follows at once,
     // unless a help text is up.
     void activeWindowChanged();

@@ -45,7 +45,7 @@ void PlaceForm(App& app, forms::Form& w)
                   w.Height() / kBarDesignHeight);
 }
 
-void PlaceBarAgain(App& app, forms::Form& w)
+void placeBarAgain(App& app, forms::Form& w)
 {
     Platform& platform = app.platform;
     const double tppX = platform.twipsPerPixelX();

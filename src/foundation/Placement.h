@@ -23,7 +23,7 @@ void PlaceForm(App& app, forms::Form& window);
 // The bar placed before, on a screen that changed: it gets the same place and width for the
 // new screen and the caption height anew (BarHeight), its controls are scaled by the change,
 // and an expanded bar stays expanded. Its vertical place is left to the bar's docking.
-void PlaceBarAgain(App& app, forms::Form& bar);
+void placeBarAgain(App& app, forms::Form& bar);
 
 // Keeps the window above all normal windows and shows it, without moving or sizing it.
 void MakeTopmost(App& app, forms::Form& window);

@@ -7,7 +7,7 @@ namespace kestrel {
 
 using namespace forms;
 
-PublisherLabel AddPublisherLabel(Form& form, PictureBox* box, int first)
+PublisherLabel addPublisherLabel(Form& form, PictureBox* box, int first)
 {
     auto name = [first](int i) { return QStringLiteral("Label%1").arg(first + i); };
     PublisherLabel p{};

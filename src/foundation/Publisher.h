@@ -23,6 +23,6 @@ struct PublisherLabel
     forms::Label* line;
 };
 // Adds the three labels to box, named "Label<first>" to "Label<first + 2>".
-PublisherLabel AddPublisherLabel(forms::Form& form, forms::PictureBox* box, int first);
+PublisherLabel addPublisherLabel(forms::Form& form, forms::PictureBox* box, int first);
 
 } // namespace kestrel

@@ -39,7 +39,7 @@ Loadfrm::Loadfrm(App& app, StartupSteps steps)
     Picture1->setBackColor(rgb(192, 192, 192));
     Picture1->setBorder(false);
 
-    const PublisherLabel publisher = AddPublisherLabel(*this, Picture1, 2);
+    const PublisherLabel publisher = addPublisherLabel(*this, Picture1, 2);
     Label2 = publisher.by;
     Label3 = publisher.name;
     Label4 = publisher.line;

@@ -295,7 +295,7 @@ void Form2::Picture3_MouseMove(int, int, double, double)
     setCaption(duehelp::Picture3);
 }
 
-void RunDuePrompt(App& app, const QString& runMode)
+void runDuePrompt(App& app, const QString& runMode)
 {
     // One prompt at a time: it is modal, so a second opener can only be a stray event.
     if (app.forms.exists(QString::fromLatin1(Form2::kFormName)) || !jobForRunMode(runMode))

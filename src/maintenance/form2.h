@@ -71,6 +71,6 @@ private:
 // Opens the due prompt for the job of runMode ("SK", "BA" or "BK") as the bar's buttons and
 // the setup dialog do: sets RunMode, loads the prompt, places it and shows it modally.
 // Returns when the prompt has closed, whichever button closed it.
-void RunDuePrompt(App& app, const QString& runMode);
+void runDuePrompt(App& app, const QString& runMode);
 
 } // namespace kestrel

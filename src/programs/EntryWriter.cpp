@@ -6,7 +6,7 @@
 
 namespace kestrel {
 
-bool WriteProgramEntry(App& app, QWidget* parent, int slot, const ProgramEntryFields& fields)
+bool writeProgramEntry(App& app, QWidget* parent, int slot, const ProgramEntryFields& fields)
 {
     if (slot < 1 || slot > 21)
         return false;
@@ -19,7 +19,7 @@ bool WriteProgramEntry(App& app, QWidget* parent, int slot, const ProgramEntryFi
     return app.settings.WriteSetting(kProgramIconsSection, programKey(slot), entry.value);
 }
 
-void ReloadProgramButtons(App& app)
+void reloadProgramButtons(App& app)
 {
     // The bar is a window of a higher layer; it offers its program buttons through the narrow
     // interface the loader draws on.

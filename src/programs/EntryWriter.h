@@ -12,9 +12,9 @@ struct App;
 // program dropped on a bar button do. Fields that would not read back are refused: the user is
 // told why, over parent, and nothing is written. Returns whether the entry was stored; a
 // failing write has told the user itself.
-bool WriteProgramEntry(App& app, QWidget* parent, int slot, const ProgramEntryFields& fields);
+bool writeProgramEntry(App& app, QWidget* parent, int slot, const ProgramEntryFields& fields);
 
 // Rebuilds the bar's program buttons from the settings file, when the bar exists.
-void ReloadProgramButtons(App& app);
+void reloadProgramButtons(App& app);
 
 } // namespace kestrel

@@ -92,7 +92,7 @@ QString droppedProgramFile(const QList<QUrl>& urls)
     return QString();
 }
 
-bool DefineProgramFromFile(App& app, QWidget* parent, int slot, const QString& path)
+bool defineProgramFromFile(App& app, QWidget* parent, int slot, const QString& path)
 {
     Platform& platform = app.platform;
     const QString name = fileNameOf(path);
@@ -124,7 +124,7 @@ bool DefineProgramFromFile(App& app, QWidget* parent, int slot, const QString& p
         if (platform.iconCount(path) == 0)
             fields.iconNumber = 0;
     }
-    return WriteProgramEntry(app, parent, slot, fields);
+    return writeProgramEntry(app, parent, slot, fields);
 }
 
 } // namespace kestrel

@@ -22,6 +22,6 @@ QString droppedProgramFile(const QList<QUrl>& urls);
 // title and its icon. Tells the user, over parent, why when the file defines nothing or the
 // entry cannot be stored. Returns whether the entry was stored; the caller rebuilds the
 // buttons.
-bool DefineProgramFromFile(App& app, QWidget* parent, int slot, const QString& path);
+bool defineProgramFromFile(App& app, QWidget* parent, int slot, const QString& path);
 
 } // namespace kestrel

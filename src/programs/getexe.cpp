@@ -363,11 +363,11 @@ void Form4::CmdRun_Click()
         fields.parameters = withoutTrailingBlanks(parameters);
     fields.iconNumber = ChosenIconNumber;
     const int slot = m_app.shared.ProgramSlot;
-    if (slot >= 1 && slot <= 21 && !WriteProgramEntry(m_app, this, slot, fields))
+    if (slot >= 1 && slot <= 21 && !writeProgramEntry(m_app, this, slot, fields))
         return;
     unload();
     m_app.shared.ProgramSlot = 0;
-    ReloadProgramButtons(m_app);
+    reloadProgramButtons(m_app);
 }
 
 void Form4::Command3D1_Click()
@@ -376,7 +376,7 @@ void Form4::Command3D1_Click()
     m_app.shared.ProgramSlot = 0;
 }
 
-void Form4::FillInForEditing()
+void Form4::fillInForEditing()
 {
     QString s = m_app.settings.ReadSetting(kProgramIconsSection,
                                            programKey(m_app.shared.ProgramSlot), QString());
@@ -408,12 +408,12 @@ void Form4::FillInForEditing()
     ShowFileIcons(0, ChosenIconNumber);
 }
 
-void OpenProgramSetup(App& app, bool forEditing)
+void openProgramSetup(App& app, bool forEditing)
 {
     Form4* form = app.forms.load<Form4>(app);
     PlaceForm(app, *form);
     if (forEditing)
-        form->FillInForEditing();
+        form->fillInForEditing();
     form->showModal();
 }
 

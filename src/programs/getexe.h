@@ -63,7 +63,7 @@ public:
 
     // Fills the dialog in from the entry of ProgramSlot, before it is shown for editing. The
     // entry itself is not changed.
-    void FillInForEditing();
+    void fillInForEditing();
 
     // Draws icons of SelectedProgramFile: with which -1 the first count of them (at most four)
     // into the previews, with which >= 1 that icon into Image1 through Picture2.
@@ -106,6 +106,6 @@ private:
 // Opens the program setup dialog for ProgramSlot, as the popup menu does: empty for adding,
 // or filled in from the slot's entry for editing; centred and modal. Returns when it has
 // closed.
-void OpenProgramSetup(App& app, bool forEditing);
+void openProgramSetup(App& app, bool forEditing);
 
 } // namespace kestrel

@@ -322,7 +322,7 @@ void Form3::Command10_Click()
 
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* view = dynamic_cast<SetupSettingsView*>(w))
-            view->SetupSettingsChanged();
+            view->setupSettingsChanged();
     // The writes yield to the event queue: the dialog may have been closed meanwhile.
     if (self)
         unload();
@@ -335,7 +335,7 @@ void Form3::Command9_Click()
 
 void Form3::Command1_Click()
 {
-    ShowAboutWindow(m_app);
+    showAboutWindow(m_app);
     unload();
 }
 
@@ -370,7 +370,7 @@ void Form3::openDuePrompt(const QString& runMode)
 {
     // The prompt is modal and may close this dialog too ("UPDATE", "Skip this Time"); when it
     // returns, this dialog becomes active again and shows the stored settings.
-    RunDuePrompt(m_app, runMode);
+    runDuePrompt(m_app, runMode);
 }
 
 void Form3::chooseBackupSet(bool setA)
@@ -393,7 +393,7 @@ void Form3::chooseBackupSet(bool setA)
         kSection, setA ? QStringLiteral("BackupA_Set") : QStringLiteral("BackupH_Set"), chosen);
 }
 
-Form3* ShowSetupDialog(App& app, SetupDialogPlace place)
+Form3* showSetupDialog(App& app, SetupDialogPlace place)
 {
     auto* dialog = app.forms.load<Form3>(app);
     if (place == SetupDialogPlace::Centred)

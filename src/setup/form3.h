@@ -25,7 +25,7 @@ class TextBox;
 class SetupSettingsView
 {
 public:
-    virtual void SetupSettingsChanged() = 0;
+    virtual void setupSettingsChanged() = 0;
 
 protected:
     ~SetupSettingsView() = default;
@@ -112,7 +112,7 @@ enum class SetupDialogPlace
 };
 
 // Opens the setup dialog modeless, creating it unless it is open, and returns it.
-Form3* ShowSetupDialog(App& app, SetupDialogPlace place = SetupDialogPlace::Centred);
+Form3* showSetupDialog(App& app, SetupDialogPlace place = SetupDialogPlace::Centred);
 
 // The folder the backup-set dialog starts in: the old program's c:\dos, that is the folder
 // "dos" on drive C of the Wine prefix ($WINEPREFIX, else ~/.wine) in any letter case, where

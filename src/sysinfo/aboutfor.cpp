@@ -51,7 +51,7 @@ Aboutfrm::Aboutfrm(App& app) : Form(app.platform, QString::fromLatin1(kFormName)
     Picture1 = add<PictureBox>(QStringLiteral("Picture1"), -1, {1260, 1680, 2325, 540}, Panel3D1);
     Picture1->setBackColor(rgb(192, 192, 192));
     Picture1->setBorder(false);
-    AddPublisherLabel(*this, Picture1, 1);
+    addPublisherLabel(*this, Picture1, 1);
 
     Line1 = add<Line>(QStringLiteral("Line1"), -1, {}, Panel3D1);
     Line1->setPoints(945, 1470, 3780, 1470);
@@ -142,7 +142,7 @@ void Aboutfrm::Command3D1_Click()
     unload();
 }
 
-Aboutfrm* ShowAboutWindow(App& app)
+Aboutfrm* showAboutWindow(App& app)
 {
     auto* about = app.forms.load<Aboutfrm>(app);
     about->showModeless();

@@ -50,6 +50,6 @@ private:
 
 // Opens the information window modeless (a new one unless it is open), centred, with fresh
 // figures.
-Aboutfrm* ShowAboutWindow(App& app);
+Aboutfrm* showAboutWindow(App& app);
 
 } // namespace kestrel

@@ -304,7 +304,7 @@ TEST_F(BookFiles, EditedEntryFindsItsOwnRecord)
 
     // Unchanged book: in place.
     write(Book::WhitePages, bookOf(book));
-    EditOutcome saved = SaveEditedRecord(folder(), Book::WhitePages, 4, book[3], edited);
+    EditOutcome saved = saveEditedRecord(folder(), Book::WhitePages, 4, book[3], edited);
     EXPECT_TRUE(saved.outcome.ok());
     EXPECT_EQ(saved.saved, EditSaved::InPlace);
     EXPECT_EQ(read(Book::WhitePages), bookOf({book[0], book[1], book[2], edited, book[4]}));
@@ -312,14 +312,14 @@ TEST_F(BookFiles, EditedEntryFindsItsOwnRecord)
     // An entry before it was deleted while it was edited: it is now record 3, and record 4
     // (the entry after it) stays.
     write(Book::WhitePages, bookOf({book[0], book[2], book[3], book[4]}));
-    saved = SaveEditedRecord(folder(), Book::WhitePages, 4, book[3], edited);
+    saved = saveEditedRecord(folder(), Book::WhitePages, 4, book[3], edited);
     EXPECT_TRUE(saved.outcome.ok());
     EXPECT_EQ(saved.saved, EditSaved::InPlace);
     EXPECT_EQ(read(Book::WhitePages), bookOf({book[0], book[2], edited, book[4]}));
 
     // The entry itself was deleted: the edit is added, nothing else replaced.
     write(Book::WhitePages, bookOf({book[0], book[1], book[2], book[4]}));
-    saved = SaveEditedRecord(folder(), Book::WhitePages, 4, book[3], edited);
+    saved = saveEditedRecord(folder(), Book::WhitePages, 4, book[3], edited);
     EXPECT_TRUE(saved.outcome.ok());
     EXPECT_EQ(saved.saved, EditSaved::AsNewEntry);
     EXPECT_EQ(read(Book::WhitePages), bookOf({book[0], book[1], book[2], book[4], edited}));
@@ -352,7 +352,7 @@ TEST_F(BookFiles, HostileBookFiles)
 
         EXPECT_FALSE(AppendRecord(folder(), Book::YellowPages, a).ok()) << c.name;
         EXPECT_FALSE(OverwriteRecord(folder(), Book::YellowPages, 1, a).ok()) << c.name;
-        EXPECT_FALSE(SaveEditedRecord(folder(), Book::YellowPages, 1, a, a).outcome.ok()) << c.name;
+        EXPECT_FALSE(saveEditedRecord(folder(), Book::YellowPages, 1, a, a).outcome.ok()) << c.name;
         const QFileInfo after(yel);
         EXPECT_EQ(after.isSymLink(), before.isSymLink()) << c.name;
         EXPECT_EQ(after.isDir(), before.isDir()) << c.name;

@@ -44,7 +44,7 @@ TEST_F(SetupButtonTest, TheQuestionMarkOpensTheSetupDialogCentredAndModeless)
 TEST_F(SetupButtonTest, TheNewClockModeShowsOnTheBarAtOnce)
 {
     platform.clock = QDateTime(QDate(2026, 12, 7), QTime(19, 5, 42));
-    StartClockLoop(app);
+    startClockLoop(app);
     EXPECT_EQ(bar->Command3D1(16)->Caption(), "7:05 Pm");
     click(9);
     Form3* f = dialog();

@@ -68,7 +68,7 @@ TEST_P(HelpTextTest, MouseMoveShowsTheControlsTextForThreeSeconds)
     // Titles hold the settings file's bytes, which need not be UTF-8.
     shared.ProgramTitle[5] = decodeRawBytes(c.title ? c.title : "");
     if (c.barHeight > 0)
-        bar->SetBarHeight(c.barHeight);
+        bar->setBarHeight(c.barHeight);
     // The maintenance buttons and the move-up button show only at times.
     bar->control(QString::fromLatin1(c.control))->setVisible(true);
     bar->Panel3D1->setCaption(QStringLiteral("Window title"));

@@ -558,14 +558,14 @@ TEST_F(DuePromptTest, RunDuePromptOpensTheJobsPromptModallyAndPlacesIt)
         geometry = prompt->frameGeometry();
         QTest::mouseClick(prompt->Command3D1(2), Qt::LeftButton);
     });
-    RunDuePrompt(app, "SK");
+    runDuePrompt(app, "SK");
     EXPECT_EQ(shared.RunMode, "SK");
     EXPECT_EQ(caption, "Scan Now?");
     EXPECT_NEAR(geometry.center().x(), platform.screen.width() / 2, 2) << "centred";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(app.forms.exists("Form2"));
 
-    RunDuePrompt(app, "XX");
+    runDuePrompt(app, "XX");
     EXPECT_FALSE(app.forms.exists("Form2")) << "a code of no job opens nothing";
 }
 

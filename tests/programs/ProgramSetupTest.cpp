@@ -84,7 +84,7 @@ protected:
         Form4* form = app.forms.load<Form4>(app);
         PlaceForm(app, *form);
         if (forEditing)
-            form->FillInForEditing();
+            form->fillInForEditing();
         form->showModeless();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form));
         return form;
@@ -573,7 +573,7 @@ TEST_F(ProgramSetupTest, OpeningForEditingIsModalAndReturnsWhenClosed)
         QTest::mouseClick(form->CmdRun, Qt::LeftButton);
     });
     poll->start();
-    OpenProgramSetup(app, true);
+    openProgramSetup(app, true);
     EXPECT_TRUE(answered);
     EXPECT_EQ(shared.ProgramSlot, 0);
     EXPECT_EQ(entry(2), program + "|1|ED|");

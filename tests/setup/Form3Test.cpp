@@ -54,7 +54,7 @@ protected:
     // Opens the dialog as the bar's "?" button does and waits until it has been activated.
     Form3* open()
     {
-        Form3* f = ShowSetupDialog(app);
+        Form3* f = showSetupDialog(app);
         const QString expected = shared.BackupA_Set.isEmpty() ? QStringLiteral("User Define Backup")
                                                               : displayRawBytes(shared.BackupA_Set);
         EXPECT_TRUE(QTest::qWaitFor([&] { return f->Command4->Caption() == expected; }))

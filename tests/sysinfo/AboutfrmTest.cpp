@@ -22,7 +22,7 @@ protected:
         platform.volumeSpaces[QStringLiteral("/")] = 123456789;
     }
 
-    Aboutfrm* open() { return ShowAboutWindow(app); }
+    Aboutfrm* open() { return showAboutWindow(app); }
 };
 
 TEST_F(AboutfrmTest, LooksAsDesignedAndIsCentred)
