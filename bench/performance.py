@@ -143,24 +143,24 @@ class Bench:
                 time.sleep(0.05)
             self.pid = None
 
-    def memory(self):
-        """RSS and PSS in bytes."""
+    def rollup(self):
+        """The program's memory figures from smaps_rollup, in bytes."""
         values = {}
         with open(f"/proc/{self.pid}/smaps_rollup") as f:
             for line in f:
                 key, _, rest = line.partition(":")
-                if key in ("Rss", "Pss"):
+                if rest.strip().endswith("kB"):
                     values[key] = int(rest.split()[0]) * 1024
+        return values
+
+    def memory(self):
+        """RSS and PSS in bytes."""
+        values = self.rollup()
         return values["Rss"], values["Pss"]
 
     def resident(self):
         """RSS and its anonymous part in bytes."""
-        values = {}
-        with open(f"/proc/{self.pid}/smaps_rollup") as f:
-            for line in f:
-                key, _, rest = line.partition(":")
-                if key in ("Rss", "Anonymous"):
-                    values[key] = int(rest.split()[0]) * 1024
+        values = self.rollup()
         return values["Rss"], values["Anonymous"]
 
     def row(self, what, value, target, met, note=""):
