@@ -22,8 +22,8 @@ public:
     virtual QVersionNumber windowSystemVersion() = 0;
     // Gives back to the system what closed windows and finished work leave behind: the heap
     // pages freed since, which the C library would otherwise keep, and the pixmaps Qt cached
-    // for drawing (that cache also wakes the program now and then until it is empty). Runs
-    // once from the event loop, however often it is asked for before that.
+    // for drawing (that cache also wakes the program now and then until it is empty). Done
+    // once, a moment later from the event loop, however often it is asked for meanwhile.
     virtual void releaseFreedMemory() = 0;
 };
 
