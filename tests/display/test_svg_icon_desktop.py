@@ -78,12 +78,15 @@ class SvgIcons(DesktopTest):
         self.desk.wait(lambda: self.desk.geometry(bar)[3] > 2 * h, "the bar to expand")
         geometry = self.desk.geometry(bar)
         shot = os.path.join(self.desk.tmp, "shot.png")
-        self.desk.run(["import", "-window", "root", shot], check=True)
         first, second = program_button(geometry, h, 1), program_button(geometry, h, 2)
-        self.assertGreater(self.colour_count(shot, first, "#0000FF"), 200,
-                           "the drawing named like the program is on the first button")
-        self.assertGreater(self.colour_count(shot, second, "#FF00FF"), 200,
-                           "the drawing the desktop entry names is on the second")
+
+        # The icons are drawn once the bar is on the screen: wait for them to show.
+        def drawn():
+            self.desk.run(["import", "-window", "root", shot], check=True)
+            return (self.colour_count(shot, first, "#0000FF") > 200
+                    and self.colour_count(shot, second, "#FF00FF") > 200)
+        self.desk.wait(drawn, "the drawing named like the program on the first button and the"
+                              " one the desktop entry names on the second")
         self.assertEqual(self.colour_count(shot, first, "#FF00FF"), 0)
 
 
