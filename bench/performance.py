@@ -29,11 +29,9 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "display"))
-from desktop import Desktop, twips  # noqa: E402
+from desktop import Desktop, across, twips  # noqa: E402
 
 FIXTURES = os.path.join(ROOT, "build", "tests", "platform", "icons", "fixtures")
-BAR_DESIGN_WIDTH = 11115
-BAR_WIDTH_CORRECTION = 1.0085
 WAIT = 30.0
 MB = 1024 * 1024
 
@@ -333,9 +331,9 @@ class Bench:
 
     def bar_point(self, design_left, design_top=None):
         x, y, w, h = self.desk.geometry(self.bar)
-        px = x + 1 + round(design_left * w * BAR_WIDTH_CORRECTION / BAR_DESIGN_WIDTH) + 6
+        px = x + 1 + round(design_left * across(w)) + 6
         py = max(y, 0) + h // 2 if design_top is None else max(y, 0) + 1 + round(
-            design_top * w * BAR_WIDTH_CORRECTION / BAR_DESIGN_WIDTH)
+            design_top * across(w))
         return px, py
 
     def every_window(self):

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kestrel;
@@ -36,17 +35,11 @@ TEST_F(AddressBookButton, APhoneButtonOfTheListDialsItsNumberThroughTheDialer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->Label3->Caption() == "555-1234"; }));
 
     QString numberShown;
-    auto* poll = new QTimer(list);
-    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-        auto* dialer = qobject_cast<addr3*>(QApplication::activeModalWidget());
-        if (!dialer)
-            return;
-        poll->stop();
+    test::whenModal<addr3>([&](addr3* dialer) {
         numberShown = dialer->Text1->Text();
         dialer->Command3D1->click();
         dialer->Command1(1)->click();
     });
-    poll->start(10);
     QTest::mouseClick(list->Command1(0), Qt::LeftButton);
 
     EXPECT_EQ(numberShown, "555-1234");

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kestrel;
@@ -19,18 +18,11 @@ using MaintenanceButtonsTest = test::AppFixture;
 // Presses a button of the due prompt once it is up as the modal window.
 void answerPrompt(int button, QString* caption = nullptr)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, button, caption] {
-        if (auto* prompt = qobject_cast<Form2*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            if (caption)
-                *caption = prompt->Caption();
-            QTest::mouseClick(prompt->Command3D1(button), Qt::LeftButton);
-        }
+    test::whenModal<Form2>([button, caption](Form2* prompt) {
+        if (caption)
+            *caption = prompt->Caption();
+        QTest::mouseClick(prompt->Command3D1(button), Qt::LeftButton);
     });
-    timer->start();
 }
 
 TEST_F(MaintenanceButtonsTest, DueJobsShowTheirButtonsWhichOpenThePromptAndThenHide)

@@ -28,6 +28,34 @@ def twips(value):
     return round(value / TWIPS_PER_PIXEL)
 
 
+EXPAND_BUTTON = 315  # the expand button's left edge on the design bar, in twips
+
+
+def across(bar_width):
+    """Pixels per design twip across the bar."""
+    return bar_width * BAR_WIDTH_CORRECTION / BAR_DESIGN_WIDTH
+
+
+def program_button(bar_geometry, collapsed_height, slot):
+    """The inside of program button slot on the expanded bar, a few pixels in from its edges."""
+    x, y, w, _ = bar_geometry
+    sx = across(w)
+    sy = collapsed_height / 280  # and down: the bar is placed one caption high
+    index = slot + 20
+    left = round(525 * (index - 21) * sx)
+    width = round((555 if index in (21, 23) else 550) * sx)
+    return x + 1 + left + 4, y + 1 + round(260 * sy) + 4, width - 8, round(520 * sy) - 8
+
+
+def colour_count(shot, rect, colour):
+    """How many pixels of the screenshot inside rect have the colour ("#RRGGBB")."""
+    x, y, w, h = rect
+    out = subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "-format", "%c",
+                          "histogram:info:-"], capture_output=True, text=True).stdout
+    return sum(int(line.split(":")[0]) for line in out.splitlines()
+               if colour.lower() in line.lower())
+
+
 def helper(name):
     """A helper program built beside the tests (its path is in KESTREL_<NAME>)."""
     path = os.environ.get("KESTREL_" + name.upper())
@@ -334,7 +362,7 @@ class DesktopTest(unittest.TestCase):
         """A point inside the first-row control whose design left edge is design_left."""
         x, _, w, _ = self.desk.geometry(bar)
         # The bar's own border is one pixel wide.
-        return x + 1 + round(design_left * w * BAR_WIDTH_CORRECTION / BAR_DESIGN_WIDTH) + inset
+        return x + 1 + round(design_left * across(w)) + inset
 
     def bar_y(self, bar):
         """The middle of the collapsed bar's visible part."""

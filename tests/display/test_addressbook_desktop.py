@@ -5,9 +5,7 @@ which has switched to the Yellow Pages, and the book file holds one record of 19
 windows are found as a screen reader finds them, over the accessibility bus, and used with
 the mouse and the keyboard."""
 import os
-import subprocess
 import sys
-import unittest
 
 try:
     import dbus
@@ -16,70 +14,8 @@ except ImportError:
     os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
 
 import desktop
+from accessibility import Accessibility
 from desktop import DesktopTest
-
-ACCESSIBLE = "org.a11y.atspi.Accessible"
-COMPONENT = "org.a11y.atspi.Component"
-PROPERTIES = "org.freedesktop.DBus.Properties"
-
-
-class Accessibility:
-    """The accessibility bus of a session bus, and the accessible objects of one program."""
-
-    def __init__(self, session_address):
-        session = dbus.bus.BusConnection(session_address)
-        address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(
-            dbus_interface="org.a11y.Bus")
-        self.bus = dbus.bus.BusConnection(address)
-        self.bus.activate_name_owner("org.a11y.atspi.Registry")
-
-    def children(self, node):
-        return [tuple(c) for c in self.bus.get_object(*node).GetChildren(
-            dbus_interface=ACCESSIBLE)]
-
-    def name(self, node):
-        return str(self.bus.get_object(*node).Get(ACCESSIBLE, "Name", dbus_interface=PROPERTIES))
-
-    def role(self, node):
-        return str(self.bus.get_object(*node).GetRoleName(dbus_interface=ACCESSIBLE))
-
-    def extents(self, node):
-        """Position and size on the screen."""
-        x, y, w, h = self.bus.get_object(*node).GetExtents(dbus.UInt32(0),
-                                                           dbus_interface=COMPONENT)
-        return int(x), int(y), int(w), int(h)
-
-    def application(self, name):
-        root = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
-        return next((app for app in self.children(root) if self.name(app) == name), None)
-
-    def find(self, node, role, name=None):
-        """The first object below node with the role (and the name, when given)."""
-        for child in self.children(node):
-            try:
-                if self.role(child) == role and (name is None or self.name(child) == name):
-                    return child
-                found = self.find(child, role, name)
-            except dbus.DBusException:
-                continue
-            if found:
-                return found
-        return None
-
-    def find_all(self, node, role):
-        """Every object below node with the role."""
-        found = []
-        for child in self.children(node):
-            try:
-                if self.role(child) == role:
-                    found.append(child)
-                found += self.find_all(child, role)
-            except dbus.DBusException:
-                continue
-        return found
-
-    def window(self, app, title):
-        return next((w for w in self.children(app) if self.name(w) == title), None)
 
 
 class AddressBookOnTheDesktop(DesktopTest):
@@ -109,10 +45,8 @@ class AddressBookOnTheDesktop(DesktopTest):
                 self.desk.run(["xdotool", "type", "--delay", "20", key], check=True)
 
     def test_an_entry_typed_in_and_saved_into_the_yellow_pages(self):
-        x, y, w, h = self.desk.geometry(self.bar)
-        sx = w * 1.0085 / 11115
         # The address-book button: 6930 to 7470 design twips from the bar's left.
-        self.desk.click(x + 1 + round(7200 * sx), max(y, 0) + h // 2)
+        self.desk.click(self.bar_x(self.bar, 7200, inset=0), self.bar_y(self.bar))
         listing = self.open_window("ZuvuRida..")
         self.desk.wait(lambda: self.a11y.find(listing, "push button", "Yellow Pages"),
                        "the book switch showing the White Pages")

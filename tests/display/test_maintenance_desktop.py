@@ -37,7 +37,7 @@ class MaintenanceOnTheDesktop(DesktopTest):
     def scan_button(self, bar):
         """The inside of the bar's Scan button, a few pixels in from its edges."""
         x, y, w, h = self.desk.geometry(bar)
-        sx = w * 1.0085 / 11115
+        sx = desktop.across(w)
         left, width = round(5460 * sx), round(540 * sx)
         return x + 1 + left + 3, max(y, 0) + 2, width - 6, h - 4
 

@@ -5,21 +5,7 @@ import os
 import subprocess
 
 import desktop
-from desktop import DesktopTest
-
-EXPAND_BUTTON = 315  # the expand button's left edge on the design bar, in twips
-
-
-def program_button(bar_geometry, collapsed_height, slot):
-    """The inside of program button slot on the expanded bar, a few pixels in from its edges."""
-    x, y, w, _ = bar_geometry
-    sx = w * 1.0085 / 11115  # pixels per design twip across
-    sy = collapsed_height / 280  # and down: the bar is placed one caption high
-    index = slot + 20
-    left = round(525 * (index - 21) * sx)
-    width = round((555 if index in (21, 23) else 550) * sx)
-    return x + 1 + left + 4, y + 1 + round(260 * sy) + 4, width - 8, round(520 * sy) - 8
-
+from desktop import EXPAND_BUTTON, DesktopTest, colour_count, program_button
 
 class ProgramButtons(DesktopTest):
     def setUp(self):
@@ -48,13 +34,6 @@ class ProgramButtons(DesktopTest):
                             "PNG32:" + os.path.join(icons, name + ".png")], check=True)
         return path
 
-    def colour_count(self, shot, rect, colour):
-        x, y, w, h = rect
-        out = subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "-format", "%c",
-                              "histogram:info:-"], capture_output=True, text=True).stdout
-        return sum(int(line.split(":")[0]) for line in out.splitlines()
-                   if colour.lower() in line.lower())
-
     def test_buttons_show_their_programs_icons_and_start_them(self):
         ico = self.make_ico("#FF0000")
         themed = self.make_program("kestrel-probe-tool", "exit 0\n", theme_colour="#0000FF")
@@ -70,7 +49,7 @@ class ProgramButtons(DesktopTest):
         def icons_shown():
             # The second row may still be drawing when the bar has grown: look again.
             self.desk.run(["import", "-window", "root", shot], check=True)
-            counts = [self.colour_count(shot, program_button(geometry, h, slot), colour)
+            counts = [colour_count(shot, program_button(geometry, h, slot), colour)
                       for slot, colour in ((1, "#FF0000"), (2, "#0000FF"), (3, "#FF0000"))]
             return counts if counts[0] > 200 and counts[1] > 200 else None
 

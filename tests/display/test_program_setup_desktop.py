@@ -6,21 +6,7 @@ import os
 import subprocess
 
 import desktop
-from desktop import DesktopTest
-
-EXPAND_BUTTON = 315  # the expand button's left edge on the design bar, in twips
-
-
-def program_button(bar_geometry, collapsed_height, slot):
-    """The inside of program button slot on the expanded bar, a few pixels in from its edges."""
-    x, y, w, _ = bar_geometry
-    sx = w * desktop.BAR_WIDTH_CORRECTION / desktop.BAR_DESIGN_WIDTH
-    sy = collapsed_height / 280  # the bar is placed one caption high
-    index = slot + 20
-    left = round(525 * (index - 21) * sx)
-    width = round((555 if index in (21, 23) else 550) * sx)
-    return x + 1 + left + 4, y + 1 + round(260 * sy) + 4, width - 8, round(520 * sy) - 8
-
+from desktop import EXPAND_BUTTON, DesktopTest, colour_count, program_button
 
 class ProgramSetup(DesktopTest):
     def setUp(self):
@@ -49,11 +35,7 @@ class ProgramSetup(DesktopTest):
     def colour_count(self, rect, colour):
         shot = os.path.join(self.tmp, "shot.png")
         self.desk.run(["import", "-window", "root", shot], check=True)
-        x, y, w, h = rect
-        out = subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "-format", "%c",
-                              "histogram:info:-"], capture_output=True, text=True).stdout
-        return sum(int(line.split(":")[0]) for line in out.splitlines()
-                   if colour.lower() in line.lower())
+        return colour_count(shot, rect, colour)
 
     def start_with(self, settings):
         _, self.bar = self.start_bar(settings)

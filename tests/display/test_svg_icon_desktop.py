@@ -4,24 +4,9 @@ one found by the program's name in the hicolor theme's scalable folder, one name
 of the program's desktop entry. With the system's data folders Qt's theme lookup may find them
 (the theme's index.theme is there); without, the program reads the theme's folders itself."""
 import os
-import subprocess
 
 import desktop
-from desktop import DesktopTest
-
-EXPAND_BUTTON = 315  # the expand button's left edge on the design bar, in twips
-
-
-def program_button(bar_geometry, collapsed_height, slot):
-    """The inside of program button slot on the expanded bar, a few pixels in from its edges."""
-    x, y, w, _ = bar_geometry
-    sx = w * 1.0085 / 11115  # pixels per design twip across
-    sy = collapsed_height / 280  # and down: the bar is placed one caption high
-    index = slot + 20
-    left = round(525 * (index - 21) * sx)
-    width = round((555 if index in (21, 23) else 550) * sx)
-    return x + 1 + left + 4, y + 1 + round(260 * sy) + 4, width - 8, round(520 * sy) - 8
-
+from desktop import EXPAND_BUTTON, DesktopTest, colour_count, program_button
 
 def drawing(colour):
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" '
@@ -37,13 +22,6 @@ class SvgIcons(DesktopTest):
             f.write("#!/bin/sh\nexit 0\n")
         os.chmod(path, 0o755)
         return path
-
-    def colour_count(self, shot, rect, colour):
-        x, y, w, h = rect
-        out = subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "-format", "%c",
-                              "histogram:info:-"], capture_output=True, text=True).stdout
-        return sum(int(line.split(":")[0]) for line in out.splitlines()
-                   if colour.lower() in line.lower())
 
     def test_program_buttons_show_scalable_theme_icons(self):
         self.check_drawn_icons()
@@ -83,11 +61,11 @@ class SvgIcons(DesktopTest):
         # The icons are drawn once the bar is on the screen: wait for them to show.
         def drawn():
             self.desk.run(["import", "-window", "root", shot], check=True)
-            return (self.colour_count(shot, first, "#0000FF") > 200
-                    and self.colour_count(shot, second, "#FF00FF") > 200)
+            return (colour_count(shot, first, "#0000FF") > 200
+                    and colour_count(shot, second, "#FF00FF") > 200)
         self.desk.wait(drawn, "the drawing named like the program on the first button and the"
                               " one the desktop entry names on the second")
-        self.assertEqual(self.colour_count(shot, first, "#FF00FF"), 0)
+        self.assertEqual(colour_count(shot, first, "#FF00FF"), 0)
 
 
 if __name__ == "__main__":

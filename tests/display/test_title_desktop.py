@@ -14,10 +14,9 @@ except ImportError:
     os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
 
 import desktop
+from accessibility import Accessibility
 from desktop import DesktopTest
 
-ACCESSIBLE = "org.a11y.atspi.Accessible"
-PROPERTIES = "org.freedesktop.DBus.Properties"
 DESIGN_WIDTH = 11055  # twips; the controls are scaled with the bar
 PANEL_LEFT = 3700     # a point inside the title panel, left of the maintenance buttons
 
@@ -29,33 +28,6 @@ def free_memory_percent():
             key, value = line.split(":", 1)
             fields[key] = int(value.split()[0])
     return 100 * fields["MemAvailable"] / fields["MemTotal"]
-
-
-class Accessibility:
-    """The accessibility bus of a session bus, and the accessible objects of one program."""
-
-    def __init__(self, session_address):
-        session = dbus.bus.BusConnection(session_address)
-        # Asking for the address starts the accessibility bus and its registry.
-        address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(
-            dbus_interface="org.a11y.Bus")
-        self.bus = dbus.bus.BusConnection(address)
-        # The registry, which programs join, is started on demand.
-        self.bus.activate_name_owner("org.a11y.atspi.Registry")
-
-    def children(self, node):
-        return [tuple(c) for c in self.bus.get_object(*node).GetChildren(
-            dbus_interface=ACCESSIBLE)]
-
-    def name(self, node):
-        return str(self.bus.get_object(*node).Get(ACCESSIBLE, "Name", dbus_interface=PROPERTIES))
-
-    def role(self, node):
-        return str(self.bus.get_object(*node).GetRoleName(dbus_interface=ACCESSIBLE))
-
-    def application(self, name):
-        root = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
-        return next((app for app in self.children(root) if self.name(app) == name), None)
 
 
 class TitlePanelOnTheDesktop(DesktopTest):

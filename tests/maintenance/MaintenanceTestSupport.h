@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Windows.h"
+
 #include <QApplication>
 #include <QStringList>
 #include <QTimer>
@@ -22,21 +24,5 @@ inline void PrintTo(const QStringList& list, std::ostream* out)
 }
 
 namespace kestrel::test {
-
-// Runs answer once a modal window of kind T is up, from a timer that polls for it, as a user
-// would act on it; the code that opened it is still waiting in its modal loop meanwhile.
-template <class T = QWidget> void whenModal(std::function<void(T*)> answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(w);
-        }
-    });
-    timer->start();
-}
 
 } // namespace kestrel::test

@@ -19,28 +19,11 @@ namespace {
 
 using FormTest = ToolkitTest;
 
-// Runs answer once a window of the kind appears, from a timer that polls for it, as a user
-// would act on a modal window or an open popup.
-template <class Find> void whenShown(Find find, std::function<void(QWidget*)> answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, find, answer] {
-        if (QWidget* w = find()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(w);
-        }
-    });
-    timer->start();
-}
-void whenModal(std::function<void(QWidget*)> answer)
-{
-    whenShown([] { return QApplication::activeModalWidget(); }, std::move(answer));
-}
+using kestrel::test::whenModal;
+
 void whenPopup(std::function<void(QWidget*)> answer)
 {
-    whenShown([] { return QApplication::activePopupWidget(); }, std::move(answer));
+    test::whenShown([] { return QApplication::activePopupWidget(); }, std::move(answer));
 }
 
 TEST_F(FormTest, ShowModalReturnsWhenTheWindowClosesAndLeavesItReadable)

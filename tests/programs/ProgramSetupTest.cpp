@@ -18,7 +18,6 @@
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kestrel;
@@ -560,19 +559,11 @@ TEST_F(ProgramSetupTest, OpeningForEditingIsModalAndReturnsWhenClosed)
     writeEntries("Icon_2=" + program.toUtf8() + "|1|ED|\n");
     shared.ProgramSlot = 2;
     bool answered = false;
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [&] {
-        auto* form = qobject_cast<Form4*>(QApplication::activeModalWidget());
-        if (!form)
-            return;
-        poll->stop();
-        poll->deleteLater();
+    test::whenModal<Form4>([&](Form4* form) {
         EXPECT_EQ(form->Text1->Text(), "ED");
         answered = true;
         QTest::mouseClick(form->CmdRun, Qt::LeftButton);
     });
-    poll->start();
     openProgramSetup(app, true);
     EXPECT_TRUE(answered);
     EXPECT_EQ(shared.ProgramSlot, 0);

@@ -2,6 +2,7 @@
 
 #include "AppFixture.h"
 #include "FakePlatform.h"
+#include "Windows.h"
 #include "foundation/App.h"
 #include "foundation/Startup.h"
 #include "maintenance/form2.h"
@@ -19,28 +20,13 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kestrel;
+using kestrel::test::whenModal;
 
 namespace {
 
-// Runs answer once a modal window of kind T is up, as a user would act on it; the code that
-// opened it waits in its modal loop meanwhile.
-template <class T> void whenModal(std::function<void(T*)> answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(w);
-        }
-    });
-    timer->start();
-}
 
 class Form3Test : public test::AppFixture
 {

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace kestrel::test {
@@ -17,6 +20,29 @@ inline void destroyAllWindows()
     for (auto& w : windows)
         delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs answer once find gives a window, from a timer that polls for it, as a user would act
+// on a modal window or an open popup; the code that opened it waits in its own loop meanwhile.
+template <class Find, class Answer> void whenShown(Find find, Answer answer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, find, answer] {
+        if (auto* w = find()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(w);
+        }
+    });
+    timer->start();
+}
+
+// The same for the modal window of kind T.
+template <class T = QWidget> void whenModal(std::function<void(std::type_identity_t<T>*)> answer)
+{
+    whenShown([] { return qobject_cast<T*>(QApplication::activeModalWidget()); },
+              std::move(answer));
 }
 
 } // namespace kestrel::test
