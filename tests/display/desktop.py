@@ -261,10 +261,13 @@ class Desktop:
         return self
 
     def start(self):
+        # Without -noreset the server starts afresh whenever its last client has gone, and
+        # refuses connections meanwhile: a test that ends every program and starts new ones
+        # would find no display.
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-             f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
+             f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         self.procs.append(xvfb)

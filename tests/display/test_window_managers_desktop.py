@@ -2,7 +2,9 @@
 """The bar under several window managers: a dock on every desktop that reserves its strip,
 stays at its edge and keeps out of task lists. And the bar that starts in the same instant as
 its window manager, that is there before it, or that sees it replaced."""
+import os
 import subprocess
+import sys
 
 import desktop
 from desktop import DesktopTest, twips
@@ -126,26 +128,51 @@ class BarStartingWithItsWindowManager(DockedBar, DesktopTest):
     width, height = WIDTH, HEIGHT
     ROUNDS = 20
 
+    def start_logged(self, round):
+        self.log = f"{self.desk.tmp}/kestrel-{round}.log"
+        with open(self.log, "w") as log:
+            return self.desk.spawn([self.program], stdout=log, stderr=subprocess.STDOUT)
+
+    def bar_window(self, kestrel):
+        """The bar's window, mapped or not."""
+        def window():
+            return next((w for w in self.desk.search("--class", "kestrel")
+                         if "_NET_WM_WINDOW_TYPE_DOCK" in self.desk.window_type(w)), None)
+        try:
+            return self.desk.wait(window, "the bar's window")
+        except AssertionError as e:
+            seen = [(w, self.desk.name(w), self.desk.is_viewable(w))
+                    for w in self.desk.search("--class", "kestrel")]
+            with open(self.log, errors="replace") as f:
+                output = f.read()[-2000:]
+            state = "runs" if kestrel.poll() is None else f"ended with {kestrel.returncode}"
+            raise AssertionError(f"{e}; the program {state} with the windows {seen} and wrote:\n"
+                                 + output) from None
+
     def end(self, proc):
         proc.terminate()
         proc.wait(timeout=desktop.WAIT)
 
+    def load(self):
+        """Busy programs, as when a session starts many at once: the window manager takes
+        longer to start, and the bar's map request more often comes while it does."""
+        for _ in range(max(2, (os.cpu_count() or 4) // 4)):
+            self.desk.spawn(["nice", "-n", "5", sys.executable, "-c", "while True: pass"])
+
     def test_the_bar_is_docked_whichever_comes_first(self):
+        self.load()
         for round in range(self.ROUNDS):
             with self.subTest(round=round):
                 # Both are started before either is waited for; every other round the bar is
                 # first.
                 if round % 2:
-                    kestrel = self.start()
+                    kestrel = self.start_logged(round)
                     wm = self.desk.start_window_manager("openbox")
                 else:
                     wm = self.desk.start_window_manager("openbox")
-                    kestrel = self.start()
+                    kestrel = self.start_logged(round)
                 self.desk.window_manager_name = "openbox"
-                bar = self.desk.wait(
-                    lambda: next((w for w in self.desk.search("--class", "kestrel")
-                                  if "_NET_WM_WINDOW_TYPE_DOCK" in self.desk.window_type(w)),
-                                 None), "the bar's window")
+                bar = self.bar_window(kestrel)
                 try:
                     self.wait_docked(bar, what=f"the bar docked in round {round}")
                 finally:
