@@ -173,6 +173,26 @@ TEST_F(StartupTest, AnAlarmTimeWithAColonLeavesTheAlarmOffAndTheRestLoads)
     EXPECT_EQ(shared.ComPort, "COM2");
 }
 
+TEST_F(StartupTest, AFileSavedByAnOldEditorLoadsAndKeepsItsEndOfFileMark)
+{
+    writeSettings(QByteArray("[Startup]\r\nExit_Option=B\f\r\nTime_Display=\v3\r\n"
+                             "Scan_Interval=7\0junk\r\nComPort=COM2\x1A",
+                             79));
+    LoadSettings(app);
+    EXPECT_EQ(shared.Exit_Option, "B");
+    EXPECT_EQ(shared.TimeDisplay, 3);
+    EXPECT_EQ(shared.Scan_Interval, 7);
+    EXPECT_EQ(shared.ComPort, "COM2") << "the dialer takes the last character as the port";
+
+    ASSERT_TRUE(app.settings.WriteSetting("Startup", "AlarmTime", "730"));
+    QFile f(app.settings.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[Startup]\r\nExit_Option=B\f\r\nTime_Display=\v3\r\n"
+                                      "Scan_Interval=7\0junk\r\nComPort=COM2\r\nAlarmTime=730\r\n"
+                                      "\x1A",
+                                      96));
+}
+
 TEST(StartupConversion, SixteenBitIntegers)
 {
     struct Case
