@@ -139,6 +139,21 @@ TEST_F(StartupTest, ASecondCopyIsRefusedBeforeAnySettingIsRead)
     EXPECT_EQ(shared.TimeDisplay, 0);
 }
 
+TEST_F(StartupTest, ALockPlaceThatIsNotOursIsToldAndTheProgramStarts)
+{
+    writeSettings("[Startup]\nTime_Display=3\n");
+    platform.instanceProblem = "The folder /tmp/kestrel-1000 belongs to another user.";
+    start();
+    ASSERT_GE(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text,
+              "Kestrel cannot tell whether another copy of it is running: The folder "
+              "/tmp/kestrel-1000 belongs to another user.\n\nIt starts all the same.");
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_FALSE(platform.ended);
+    EXPECT_FALSE(order.isEmpty()) << "the bar is made";
+    EXPECT_EQ(shared.TimeDisplay, 3);
+}
+
 TEST_F(StartupTest, WithoutASettingsFileEverySettingHasItsDefault)
 {
     start();
