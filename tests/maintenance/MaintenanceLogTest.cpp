@@ -24,6 +24,14 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+// What another program does to a log while it is open here.
+void appendAsAnotherProgram(const QString& path, const QByteArray& bytes)
+{
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::Append));
+    ASSERT_EQ(other.write(bytes), bytes.size());
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);
@@ -224,11 +232,7 @@ TEST(MaintenanceLogTest, ARecordGoesWhereTheFileEndsWhenItIsWritten)
         writeFile(path, c.before);
         MaintenanceLog log;
         ASSERT_TRUE(log.open(dir.path(), "scan.inf"));
-        {
-            QFile other(path);
-            ASSERT_TRUE(other.open(QIODevice::Append));
-            ASSERT_EQ(other.write(c.meanwhile), c.meanwhile.size());
-        }
+        appendAsAnotherProgram(path, c.meanwhile);
         EXPECT_EQ(log.append("2026-12-24"), c.number) << c.what;
         EXPECT_EQ(readFile(path), c.after) << c.what;
     }
@@ -244,11 +248,7 @@ TEST(MaintenanceLogTest, OnlyTheLastRecordAsWrittenIsTakenBack)
     ASSERT_EQ(log.append("2026-12-07"), 2);
     EXPECT_FALSE(log.takeBack(1, "2026-12-01")) << "not the last record";
     EXPECT_FALSE(log.takeBack(2, "2026-12-08")) << "not the record written";
-    {
-        QFile other(path);
-        ASSERT_TRUE(other.open(QIODevice::Append));
-        other.write("2026-12-09");
-    }
+    appendAsAnotherProgram(path, "2026-12-09");
     EXPECT_FALSE(log.takeBack(2, "2026-12-07")) << "another record came after it";
     EXPECT_EQ(readFile(path), "2026-12-012026-12-072026-12-09");
     EXPECT_TRUE(log.takeBack(3, "2026-12-09"));
