@@ -1,13 +1,18 @@
-/* Starts a program and prints how many milliseconds pass until it maps a dock window,
- * followed by the program's process id. Used by startup.sh and performance.py. The program's
- * own output goes to /dev/null.
- *   mapwait COMMAND [ARG...]
+/* Starts a program and prints how many milliseconds pass until it maps a dock window and
+ * until the first window of the session is mapped (a splash comes before the bar), followed
+ * by the program's process id. With --any the first window mapped is the one waited for (a
+ * program that has no dock window), so both times are the same. The program's own output
+ * goes to /dev/null. Used by startup.sh, performance.py and peers.py.
+ *   mapwait [--any] COMMAND [ARG...]   prints "DOCK_MS FIRST_MS PID"
+ * Gives up after 60 seconds, ending the program, with status 1.
  */
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-#include <fcntl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -63,8 +68,10 @@ static double now_ms(void)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: mapwait COMMAND [ARG...]\n");
+    int any = argc > 1 && strcmp(argv[1], "--any") == 0;
+    char **command = argv + 1 + any;
+    if (!command[0]) {
+        fprintf(stderr, "usage: mapwait [--any] COMMAND [ARG...]\n");
         return 2;
     }
     xcb_connection_t *c = xcb_connect(NULL, NULL);
@@ -86,22 +93,39 @@ int main(int argc, char **argv)
         int null = open("/dev/null", O_WRONLY);
         if (null >= 0)
             dup2(null, STDOUT_FILENO);
-        execvp(argv[1], argv + 1);
+        execvp(command[0], command);
         perror("mapwait: exec");
         _exit(127);
     }
-    xcb_generic_event_t *e;
-    while ((e = xcb_wait_for_event(c))) {
-        if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-            xcb_window_t w = ((xcb_map_notify_event_t *)e)->window;
-            if (holds_dock(c, w, type, dock, 2)) {
-                printf("%.1f %d\n", now_ms() - start, (int)pid);
-                fflush(stdout);
-                free(e);
-                return 0;
+    double first = -1;
+    struct pollfd fd = {xcb_get_file_descriptor(c), POLLIN, 0};
+    for (;;) {
+        xcb_generic_event_t *e;
+        while ((e = xcb_poll_for_event(c))) {
+            if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                double at = now_ms() - start;
+                xcb_window_t w = ((xcb_map_notify_event_t *)e)->window;
+                if (first < 0)
+                    first = at;
+                if (any || holds_dock(c, w, type, dock, 2)) {
+                    printf("%.1f %.1f %d\n", at, first, (int)pid);
+                    fflush(stdout);
+                    free(e);
+                    return 0;
+                }
             }
+            free(e);
         }
-        free(e);
+        if (xcb_connection_has_error(c))
+            break;
+        double left = 60e3 - (now_ms() - start);
+        if (left <= 0) {
+            fprintf(stderr, "mapwait: %s mapped no %s window in 60 s\n", command[0],
+                    any ? "" : "dock");
+            break;
+        }
+        poll(&fd, 1, (int)left + 1);
     }
+    kill(pid, SIGKILL);
     return 1;
 }
