@@ -1,11 +1,14 @@
 /* Starts a program and prints how many milliseconds pass until it maps a dock window and
- * until the first window of the session is mapped (a splash comes before the bar), followed
- * by the program's process id. With --any the first window mapped is the one waited for (a
- * program that has no dock window), so both times are the same. The program's own output
- * goes to /dev/null. Used by startup.sh, performance.py and peers.py.
- *   mapwait [--any] COMMAND [ARG...]   prints "DOCK_MS FIRST_MS PID"
+ * until the first window of the session is mapped (a splash comes before the bar), the
+ * program's process id, and the CPU time its threads had used when the dock window was mapped
+ * (which a busy machine stretches far less than the time on the clock). With --any the first
+ * window mapped is the one waited for (a program that has no dock window), so both times are
+ * the same. The program's own output goes to /dev/null. Used by startup.sh, performance.py
+ * and peers.py.
+ *   mapwait [--any] COMMAND [ARG...]   prints "DOCK_MS FIRST_MS PID CPU_MS"
  * Gives up after 60 seconds, ending the program, with status 1.
  */
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -59,6 +62,32 @@ static int holds_dock(xcb_connection_t *c, xcb_window_t w, xcb_atom_t type, xcb_
     return found;
 }
 
+/* The run time of all the process's threads (schedstat's first field, in nanoseconds). */
+static double cpu_ms(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/task", (int)pid);
+    DIR *tasks = opendir(path);
+    if (!tasks)
+        return -1;
+    double ns = 0;
+    struct dirent *t;
+    while ((t = readdir(tasks))) {
+        if (t->d_name[0] == '.')
+            continue;
+        char file[512];
+        snprintf(file, sizeof file, "%s/%s/schedstat", path, t->d_name);
+        FILE *f = fopen(file, "r");
+        unsigned long long run;
+        if (f && fscanf(f, "%llu", &run) == 1)
+            ns += run;
+        if (f)
+            fclose(f);
+    }
+    closedir(tasks);
+    return ns / 1e6;
+}
+
 static double now_ms(void)
 {
     struct timespec ts;
@@ -104,11 +133,13 @@ int main(int argc, char **argv)
         while ((e = xcb_poll_for_event(c))) {
             if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                 double at = now_ms() - start;
+                /* Read before the round trips that tell a dock: the program goes on meanwhile. */
+                double cpu = cpu_ms(pid);
                 xcb_window_t w = ((xcb_map_notify_event_t *)e)->window;
                 if (first < 0)
                     first = at;
                 if (any || holds_dock(c, w, type, dock, 2)) {
-                    printf("%.1f %.1f %d\n", at, first, (int)pid);
+                    printf("%.1f %.1f %d %.1f\n", at, first, (int)pid, cpu);
                     fflush(stdout);
                     free(e);
                     return 0;

@@ -106,11 +106,12 @@ def build_mapwait(folder):
 
 def mapped(mapwait, argv, env, log, any_window=False):
     """Starts the program; returns the milliseconds until its dock window (any window with
-    any_window) and until its first window were mapped, and its process id."""
+    any_window) and until its first window were mapped, its process id, and the milliseconds
+    of CPU time it had used when the dock window was mapped."""
     out = subprocess.run([mapwait] + (["--any"] if any_window else []) + argv, env=env,
                          check=True, stdout=subprocess.PIPE, stderr=log, text=True,
                          timeout=90, stdin=subprocess.DEVNULL).stdout.split()
-    return float(out[0]), float(out[1]), int(out[2])
+    return float(out[0]), float(out[1]), int(out[2]), float(out[3])
 
 
 def end(pid):

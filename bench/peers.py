@@ -41,7 +41,7 @@ class Subject:
         self.name, self.argv, self.settings = name, argv, settings
         self.any_window = any_window  # no dock window: its first window counts
         self.reference = reference  # the tint2 it is compared with
-        self.docked, self.first = [], []
+        self.docked, self.first, self.cpu_docked = [], [], []
 
 
 class Peers:
@@ -106,9 +106,9 @@ class Peers:
     def start(self, subject):
         if subject.settings is not None:
             self.desk.write_settings(subject.settings)
-        docked, first, self.pid = measure.mapped(self.mapwait, subject.argv, self.desk.env,
-                                                 self.log, subject.any_window)
-        return docked, first
+        docked, first, self.pid, cpu = measure.mapped(self.mapwait, subject.argv, self.desk.env,
+                                                      self.log, subject.any_window)
+        return docked, first, cpu
 
     def stop(self):
         measure.end(self.pid)
@@ -135,20 +135,20 @@ class Peers:
         for i in range(self.args.starts):
             turn = subjects[i % len(subjects):] + subjects[:i % len(subjects)]
             for s in turn:
-                docked, first = self.start(s)
+                docked, first, cpu = self.start(s)
                 s.docked.append(docked)
                 s.first.append(first)
+                s.cpu_docked.append(cpu)
                 time.sleep(0.5)
                 self.stop()
         self.header(f"start to the docked window, ms: {self.args.starts} starts each in turns"
                     f" after a warm-up (load {load} before, {load_average()} after)",
                     ["min", "median", "max", "÷ tint2", "÷ bare"])
 
-        def row(name, values):
+        def row(name, values, figure=lambda o: median(o.docked)):
             m = median(values)
             print(f"  {name:<30}{min(values):10.1f}{m:10.1f}{max(values):10.1f}"
-                  f"{self.ratio(m, 'tint2', lambda o: median(o.docked))}"
-                  f"{self.ratio(m, BARE, lambda o: median(o.docked))}")
+                  f"{self.ratio(m, 'tint2', figure)}{self.ratio(m, BARE, figure)}")
         for s in subjects:
             row(s.name, s.docked)
         bars = self.present("bar, empty", "bar, 21 program icons")
@@ -160,6 +160,14 @@ class Peers:
         if len(bars) == 2:
             print(f"  21 program icons ÷ empty bar (medians): "
                   f"{median(bars[1].docked) / median(bars[0].docked):.2f}")
+        # What a busy machine stretches least: the CPU time the program had used by then.
+        self.header("CPU time until the docked window was mapped, ms (all threads)",
+                    ["min", "median", "max", "÷ tint2", "÷ bare"])
+        for s in subjects:
+            row(s.name, s.cpu_docked, lambda o: median(o.cpu_docked))
+        if len(bars) == 2:
+            print(f"  21 program icons ÷ empty bar (medians): "
+                  f"{median(bars[1].cpu_docked) / median(bars[0].cpu_docked):.2f}")
 
     # At rest.
     def measure_rest(self):

@@ -80,7 +80,7 @@ class Bench:
         """Starts the bar; returns the milliseconds until it was mapped."""
         self.settings(mode, programs)
         with open(os.path.join(self.work, "kestrel.log"), "a") as log:
-            docked, _, self.pid = measure.mapped(self.mapwait, [self.kestrel], self.desk.env, log)
+            docked, _, self.pid, _ = measure.mapped(self.mapwait, [self.kestrel], self.desk.env, log)
         return docked
 
     def stop(self):
