@@ -161,3 +161,10 @@ def counters(pid):
         voluntary += int(fields["voluntary_ctxt_switches"])
         involuntary += int(fields["nonvoluntary_ctxt_switches"])
     return cpu, voluntary, involuntary
+
+
+def major_faults(pid):
+    """Pages the program had to read back from disk: on a machine short of memory its idle
+    figures then measure the paging, not the program."""
+    with open(f"/proc/{pid}/stat") as f:
+        return int(f.read().rsplit(")", 1)[1].split()[9])

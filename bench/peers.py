@@ -184,9 +184,11 @@ class Peers:
             s.private_dirty, s.pss = memory["Private_Dirty"], memory["Pss"]
             if name != "bar, empty":  # at rest it is the bar with program icons
                 s.load = load_average()
+                faults0 = measure.major_faults(self.pid)
                 cpu0, wakes0, _ = measure.counters(self.pid)
                 time.sleep(seconds)
                 cpu1, wakes1, _ = measure.counters(self.pid)
+                s.faults = measure.major_faults(self.pid) - faults0
                 s.cpu = (cpu1 - cpu0) / 1e6 * 60 / seconds
                 s.wakes = (wakes1 - wakes0) / seconds
                 rows.append(s)
@@ -202,13 +204,17 @@ class Peers:
                   f"{self.ratio(s.pss, BARE, lambda o: o.pss)}")
         self.header(f"at rest over {seconds} s each (the bar with its 21 program icons;"
                     " ÷ tint2 is against tint2 with the same clock)",
-                    ["CPU ms/min", "÷ tint2", "÷ bare", "wakes/s", "÷ tint2", "÷ bare"])
+                    ["CPU ms/min", "÷ tint2", "÷ bare", "wakes/s", "÷ tint2", "÷ bare",
+                     "paged in"])
         for s in rows:
             reference = s.reference or s.name
             print(f"  {s.name:<30}{s.cpu:10.1f}{self.ratio(s.cpu, reference, lambda o: o.cpu)}"
                   f"{self.ratio(s.cpu, BARE, lambda o: o.cpu)}{s.wakes:10.2f}"
                   f"{self.ratio(s.wakes, reference, lambda o: o.wakes)}"
-                  f"{self.ratio(s.wakes, BARE, lambda o: o.wakes)}   load {s.load}")
+                  f"{self.ratio(s.wakes, BARE, lambda o: o.wakes)}{s.faults:10d}   load {s.load}")
+        if any(s.faults for s in rows):
+            print("  (paged in: pages read back after the machine, short of memory, took them;"
+                  " such a row measures the paging, not the program)")
 
 
 def main():
