@@ -55,11 +55,18 @@ class Peers:
         self.subjects = {}
         self.add_subjects()
         self.desk = Desktop(1280, 800).__enter__()
+        # A login session's runtime folder is a tmpfs: the bar's instance lock is written and
+        # synced there, which on a disk shared with busy builds takes a while.
+        if os.path.isdir("/dev/shm"):
+            self.runtime = tempfile.mkdtemp(prefix="kestrel-peers-", dir="/dev/shm")
+            self.desk.env["XDG_RUNTIME_DIR"] = self.runtime
 
     def close(self):
         if self.pid:
             measure.end(self.pid)
         self.desk.__exit__(None, None, None)
+        if getattr(self, "runtime", None):
+            shutil.rmtree(self.runtime, ignore_errors=True)
         self.log.close()
         shutil.rmtree(self.work, ignore_errors=True)
 
