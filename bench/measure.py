@@ -7,6 +7,7 @@ import os
 import signal
 import statistics
 import subprocess
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -168,3 +169,34 @@ def major_faults(pid):
     figures then measure the paging, not the program."""
     with open(f"/proc/{pid}/stat") as f:
         return int(f.read().rsplit(")", 1)[1].split()[9])
+
+
+def free_memory_percent():
+    fields = {}
+    with open("/proc/meminfo") as f:
+        for line in f:
+            key, value = line.split(":", 1)
+            fields[key] = int(value.split()[0])
+    total = fields["MemTotal"]
+    return (min(fields.get("MemAvailable", fields["MemFree"]), total) * 100 + total // 2) // total
+
+
+def count_memory_changes_during(seconds, work):
+    """Runs work while counting how often the free memory share the gauge shows changed."""
+    changes = [0]
+    stop = threading.Event()
+
+    def watch():
+        last = free_memory_percent()
+        while not stop.wait(1.0):
+            now = free_memory_percent()
+            changes[0] += now != last
+            last = now
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    try:
+        result = work()
+    finally:
+        stop.set()
+        watcher.join()
+    return result, changes[0]

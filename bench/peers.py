@@ -193,7 +193,8 @@ class Peers:
                 s.load = load_average()
                 faults0 = measure.major_faults(self.pid)
                 cpu0, wakes0, _ = measure.counters(self.pid)
-                time.sleep(seconds)
+                _, s.gauge = measure.count_memory_changes_during(seconds,
+                                                                 lambda: time.sleep(seconds))
                 cpu1, wakes1, _ = measure.counters(self.pid)
                 s.faults = measure.major_faults(self.pid) - faults0
                 s.cpu = (cpu1 - cpu0) / 1e6 * 60 / seconds
@@ -212,16 +213,19 @@ class Peers:
         self.header(f"at rest over {seconds} s each (the bar with its 21 program icons;"
                     " ÷ tint2 is against tint2 with the same clock)",
                     ["CPU ms/min", "÷ tint2", "÷ bare", "wakes/s", "÷ tint2", "÷ bare",
-                     "paged in"])
+                     "paged in", "gauge"])
         for s in rows:
             reference = s.reference or s.name
             print(f"  {s.name:<30}{s.cpu:10.1f}{self.ratio(s.cpu, reference, lambda o: o.cpu)}"
                   f"{self.ratio(s.cpu, BARE, lambda o: o.cpu)}{s.wakes:10.2f}"
                   f"{self.ratio(s.wakes, reference, lambda o: o.wakes)}"
-                  f"{self.ratio(s.wakes, BARE, lambda o: o.wakes)}{s.faults:10d}   load {s.load}")
+                  f"{self.ratio(s.wakes, BARE, lambda o: o.wakes)}{s.faults:10d}{s.gauge:10d}"
+                  f"   load {s.load}")
         if any(s.faults for s in rows):
             print("  (paged in: pages read back after the machine, short of memory, took them;"
                   " such a row measures the paging, not the program)")
+        print("  (gauge: how often the free memory share changed, each a repaint of the bar's"
+              " gauge that the others do not have)")
 
 
 def main():

@@ -184,7 +184,7 @@ class Bench:
                 self.start(mode, True)
                 time.sleep(5)
             load = load_average()
-            memory_changes = count_memory_changes_during(seconds, lambda: self.idle(seconds))
+            memory_changes = measure.count_memory_changes_during(seconds, lambda: self.idle(seconds))
             (cpu, switches, source), (pcpu, pswitches, _) = memory_changes[0]
             per_minute = cpu * 60 / seconds
             per_second = switches / seconds
@@ -385,38 +385,6 @@ def shared_with_other_qt(pid, others):
         if current in qt_files:
             extra += rss - pss
     return extra
-
-
-def free_memory_percent():
-    fields = {}
-    with open("/proc/meminfo") as f:
-        for line in f:
-            key, value = line.split(":", 1)
-            fields[key] = int(value.split()[0])
-    total = fields["MemTotal"]
-    return (min(fields.get("MemAvailable", fields["MemFree"]), total) * 100 + total // 2) // total
-
-
-def count_memory_changes_during(seconds, work):
-    """Runs work while counting how often the free memory share the gauge shows changed."""
-    import threading
-    changes = [0]
-    stop = threading.Event()
-
-    def watch():
-        last = free_memory_percent()
-        while not stop.wait(1.0):
-            now = free_memory_percent()
-            changes[0] += now != last
-            last = now
-    watcher = threading.Thread(target=watch)
-    watcher.start()
-    try:
-        result = work()
-    finally:
-        stop.set()
-        watcher.join()
-    return result, changes[0]
 
 
 def main():
