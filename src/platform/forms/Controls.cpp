@@ -172,9 +172,14 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent), Control(Kind::Picture
     setFocusPolicy(Qt::StrongFocus);
 }
 
+QRect PictureBox::insideRect() const
+{
+    return m_border ? rect().adjusted(1, 1, -1, -1) : rect();
+}
+
 QPoint PictureBox::childOrigin() const
 {
-    return m_border ? QPoint(1, 1) : QPoint();
+    return insideRect().topLeft();
 }
 
 void PictureBox::setBackColor(const QColor& color)

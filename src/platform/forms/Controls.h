@@ -132,6 +132,8 @@ public:
     // Draws an image with its top-left corner at (x, y) pixels.
     void drawImage(int x, int y, const QImage& image);
     void setBorder(bool on);
+    // The part inside the border, where the controls it holds belong.
+    QRect insideRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
