@@ -7,8 +7,10 @@
 #include "platform/forms/Shapes.h"
 #include "platform/forms/ThreeD.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace kestrel;
@@ -399,6 +401,60 @@ TEST_F(ControlsTest, ContainersHoldControlsInsideTheirBorder)
     EXPECT_EQ(inFrame->geometry(), QRect(7, 28, 92, 22)) << "from the frame's corner";
     EXPECT_EQ(form->controlOf(inFrame), inFrame);
     EXPECT_EQ(form->controlOf(form->client()), nullptr);
+}
+
+TEST(FittedCaptions, AFontStepsDownUntilTheCaptionFitsButNotBelowTheLeast)
+{
+    const QFont design = makeFont(QStringLiteral("MS Sans Serif"), 12, true);
+    const QString text = QStringLiteral("Yellow Pages");
+    const QSize whole = QFontMetrics(design).size(0, text);
+    EXPECT_DOUBLE_EQ(fittedFont(design, text, whole).pointSizeF(), 12)
+        << "a caption that fits keeps its face";
+
+    const QSize lower(whole.width(), whole.height() - 2);
+    const QFont smaller = fittedFont(design, text, lower);
+    EXPECT_LT(smaller.pointSizeF(), 12);
+    EXPECT_DOUBLE_EQ(std::fmod(12 - smaller.pointSizeF(), 0.75), 0) << "in steps of 0.75 pt";
+    EXPECT_LE(QFontMetrics(smaller).height(), lower.height());
+    QFont stepLess = smaller;
+    stepLess.setPointSizeF(smaller.pointSizeF() + 0.75);
+    EXPECT_GT(QFontMetrics(stepLess).height(), lower.height()) << "no more steps than needed";
+    EXPECT_TRUE(smaller.bold());
+    EXPECT_EQ(smaller.family(), design.family());
+
+    EXPECT_DOUBLE_EQ(fittedFont(design, text, {10, 5}).pointSizeF(), 8.25);
+    EXPECT_DOUBLE_EQ(fittedFont(design, text, {10, 5}, 0, 9.75).pointSizeF(), 9.75);
+
+    // Wrapped into lines: the room's height counts the lines.
+    const QString lines = QStringLiteral("Time to  Renew \nScan all Drives\nRenew Now...?");
+    const QSize room =
+        QFontMetrics(design).boundingRect(QRect(0, 0, 248, 1000), Qt::TextWordWrap, lines).size();
+    EXPECT_DOUBLE_EQ(fittedFont(design, lines, room, Qt::TextWordWrap).pointSizeF(), 12);
+    EXPECT_LT(fittedFont(design, lines + QStringLiteral("\nand more"), room, Qt::TextWordWrap)
+                  .pointSizeF(),
+              12);
+}
+
+TEST(FittedCaptions, APartOfALineIsElidedInItsMiddleSoThatItsWordsAndEndsShow)
+{
+    const QFontMetrics fm(makeFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+    const QString prefix = QStringLiteral("Drive: ");
+    const QString part = QStringLiteral("/media/someone/A Very Long Volume Name/of 2026");
+    const QString suffix = QStringLiteral(" has 12.5 MB Free");
+    const QString whole = prefix + part + suffix;
+    EXPECT_EQ(elidedWithin(fm, fm.horizontalAdvance(whole), prefix, part, suffix), whole);
+
+    for (int width : {fm.horizontalAdvance(whole) - 1, 250, 180}) {
+        const QString shown = elidedWithin(fm, width, prefix, part, suffix);
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_LE(fm.horizontalAdvance(shown), width);
+        EXPECT_TRUE(shown.startsWith(prefix + QStringLiteral("/")));
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("6") + suffix));
+        EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    }
+    // No room for the part: the words around it stay.
+    const QString least = elidedWithin(fm, 10, prefix, part, suffix);
+    EXPECT_TRUE(least.startsWith(prefix) && least.endsWith(suffix)) << least.toStdString();
 }
 
 TEST_F(ControlsTest, NewControlsAreNamedAndNameTheirCaptions)

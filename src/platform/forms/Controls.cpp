@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +30,28 @@ QFont makeFont(const QString& face, double pointSize, bool bold)
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
+}
+
+QFont fittedFont(QFont font, const QString& text, const QSize& room, int flags, double leastPoints)
+{
+    const auto fits = [&](const QFont& f) {
+        const QSize size =
+            QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, text).size();
+        return size.width() <= room.width() && size.height() <= room.height();
+    };
+    while (font.pointSizeF() - 0.75 >= leastPoints && !fits(font))
+        font.setPointSizeF(font.pointSizeF() - 0.75);
+    return font;
+}
+
+QString elidedWithin(const QFontMetrics& metrics, int width, const QString& prefix,
+                     const QString& part, const QString& suffix)
+{
+    const QString whole = prefix + part + suffix;
+    if (metrics.horizontalAdvance(whole) <= width)
+        return whole;
+    const int room = width - metrics.horizontalAdvance(prefix + suffix);
+    return prefix + metrics.elidedText(part, Qt::ElideMiddle, std::max(0, room)) + suffix;
 }
 
 Label::Label(QWidget* parent) : QLabel(parent), Control(Kind::Label)
@@ -165,6 +189,13 @@ void CommandButton::setCaption(const QString& caption)
 {
     setText(caption);
     updateAccessibleName(caption);
+}
+
+QRect CommandButton::captionRect() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
 }
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent), Control(Kind::PictureBox)

@@ -161,8 +161,8 @@ QRect Panel3D::insideRect() const
     };
     QRect inner = inside(rect(), m_outer);
     if (m_inner != Bevel::None)
-        inner = inside(
-            inner.adjusted(m_borderWidth, m_borderWidth, -m_borderWidth, -m_borderWidth), m_inner);
+        inner = inside(inner.adjusted(m_borderWidth, m_borderWidth, -m_borderWidth, -m_borderWidth),
+                       m_inner);
     return inner;
 }
 
@@ -187,7 +187,7 @@ void Panel3D::paintEvent(QPaintEvent*)
         p.setFont(font());
         p.setPen(m_foreColor);
         p.setClipRect(inner);
-        p.drawText(inner.adjusted(2, 0, -2, 0), int(m_alignment) | Qt::TextSingleLine, text);
+        p.drawText(captionRect(), int(m_alignment) | Qt::TextSingleLine, text);
     }
 }
 

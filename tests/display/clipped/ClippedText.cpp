@@ -99,6 +99,15 @@ QString containerName(Form& window, QWidget* container)
     return container == window.client() ? QStringLiteral("the window") : container->objectName();
 }
 
+// An ellipsis at the end hides the end of a text, whatever it was. One in the middle is the
+// window's own shortening of a name too long for any room (a path, a mount point), which
+// keeps its two ends.
+bool endsElided(const QString& text)
+{
+    const qsizetype at = text.lastIndexOf(QChar(0x2026));
+    return at >= 0 && text.mid(at + 1).trimmed().isEmpty();
+}
+
 bool isTransparentLabel(QWidget* w)
 {
     auto* label = qobject_cast<QLabel*>(w);
@@ -123,7 +132,7 @@ std::vector<Clipping> clippedTexts(Form& window)
             continue;
         Control* control = controlOf(window, t.widget);
         const QString where = whereOf(window, control);
-        if (t.text.contains(QChar(0x2026)))
+        if (endsElided(t.text))
             found.push_back({where, t.text, QStringLiteral("elided")});
         const QRect ink = inkPixels(t.ink);
         if (ink.isEmpty())
@@ -137,8 +146,9 @@ std::vector<Clipping> clippedTexts(Form& window)
             continue;
         const QStringList sides = sidesPast(ink, t.visible.boundingRect());
         found.push_back({where, t.text,
-                         sides.isEmpty() ? QStringLiteral("partly covered")
-                                         : QStringLiteral("cut ") + sides.join(QStringLiteral(", "))});
+                         sides.isEmpty()
+                             ? QStringLiteral("partly covered")
+                             : QStringLiteral("cut ") + sides.join(QStringLiteral(", "))});
     }
     return found;
 }
@@ -167,7 +177,8 @@ std::vector<Clipping> controlsOutside(Form& window)
         const QStringList sides = sidesPast(extent, insideOf(window, container));
         if (!sides.isEmpty())
             found.push_back({whereOf(window, control), QString(),
-                             sides.join(QStringLiteral(", ")) + QStringLiteral(" past the inside of ") +
+                             sides.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" past the inside of ") +
                                  containerName(window, container)});
     }
     return found;

@@ -24,7 +24,8 @@ struct Clipping
 std::ostream& operator<<(std::ostream& out, const Clipping& c);
 
 // The texts of the window, painted as it stands, that the user cannot read whole: every text
-// whose ink its control or a container does not show, and every text drawn with an ellipsis.
+// whose ink its control or a container does not show, and every text that ends in an
+// ellipsis.
 std::vector<Clipping> clippedTexts(forms::Form& window);
 
 // The controls of the window that reach past the inside of their container: over a frame's

@@ -31,8 +31,8 @@
 #include <QScreen>
 #include <QTest>
 #include <functional>
-#include <sstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace kestrel::test {
 namespace {
@@ -111,10 +111,9 @@ protected:
         };
         QByteArray yellow;
         yellow += entry({"Pat", "Wainwright", "1200 Pennsylvania Avenue", "Springfield", "IL",
-                         "62701-1234", "555-1234", "(217) 555-0142 x1234", "555-4455",
-                         "555-0099"});
-        yellow += entry({"Mary Ann", "Hollingsworth", "18 Elm Street", "Shelbyville", "IL",
-                         "62565", "(217) 555-0142", "555-2323"});
+                         "62701-1234", "555-1234", "(217) 555-0142 x1234", "555-4455", "555-0099"});
+        yellow += entry({"Mary Ann", "Hollingsworth", "18 Elm Street", "Shelbyville", "IL", "62565",
+                         "(217) 555-0142", "555-2323"});
         yellow += entry({"Bob", "Smith", "3 Oak Road", "Capital City", "IL", "62702", "555-7777"});
         writeProgramFile(QStringLiteral("address.yel"), yellow);
         writeProgramFile(QStringLiteral("address.whi"), yellow.left(AddressRecord::kSize));
@@ -219,7 +218,8 @@ TEST_F(ClippedTextCheck, InformationWindowOnALongMountPoint)
 {
     const QString mount = QStringLiteral("/media/kestrel-user/Backup Volume of 2026");
     platform.programDir = mount + QStringLiteral("/kestrel");
-    platform.volumes.push_back(Volume{mount, QStringLiteral("sdb1"), QStringLiteral("ext4"), false});
+    platform.volumes.push_back(
+        Volume{mount, QStringLiteral("sdb1"), QStringLiteral("ext4"), false});
     platform.volumeSpaces[mount] = 1234567890123LL;
     Form* w = shown(showAboutWindow(app));
     EXPECT_EQ(cutOff(w), "");
@@ -241,8 +241,8 @@ TEST_F(ClippedTextCheck, DuePromptOfEveryJobAndState)
         for (std::int16_t due : {0, 99, 12}) {
             shared.ScanDue = shared.BackupADue = shared.BackupHDue = due;
             Form2* w = duePrompt(QString::fromLatin1(runMode));
-            EXPECT_EQ(cutOff(w), "") << runMode << " due " << due << ": "
-                                     << w->Label2->Caption().toStdString();
+            EXPECT_EQ(cutOff(w), "")
+                << runMode << " due " << due << ": " << w->Label2->Caption().toStdString();
             destroyAllWindows();
         }
     }
