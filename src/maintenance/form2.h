@@ -61,6 +61,8 @@ private:
     bool saveInterval();
     bool appendRecord();
     void failed(const QString& text);
+    // Shows the prompt's message for the job's name and due value, whole.
+    void showMessage(const QString& name, std::int16_t due);
 
     App& m_app;
     std::optional<MaintenanceJob> m_job;

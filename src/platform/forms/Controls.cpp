@@ -32,14 +32,16 @@ QFont makeFont(const QString& face, double pointSize, bool bold)
     return font;
 }
 
+bool textFits(const QFont& font, const QString& text, const QSize& room, int flags)
+{
+    const QSize size =
+        QFontMetrics(font).boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, text).size();
+    return size.width() <= room.width() && size.height() <= room.height();
+}
+
 QFont fittedFont(QFont font, const QString& text, const QSize& room, int flags, double leastPoints)
 {
-    const auto fits = [&](const QFont& f) {
-        const QSize size =
-            QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, text).size();
-        return size.width() <= room.width() && size.height() <= room.height();
-    };
-    while (font.pointSizeF() - 0.75 >= leastPoints && !fits(font))
+    while (font.pointSizeF() - 0.75 >= leastPoints && !textFits(font, text, room, flags))
         font.setPointSizeF(font.pointSizeF() - 0.75);
     return font;
 }

@@ -28,8 +28,10 @@ QFont makeFont(const QString& face, double pointSize, bool bold);
 // The faces stand in for others of other widths. Where a caption does not fit its control in
 // the face it is given, it is shown whole in a smaller size, or shortened in its middle:
 
+// Whether text drawn in font with flags (Qt::TextWordWrap for a caption that wraps) fits room.
+bool textFits(const QFont& font, const QString& text, const QSize& room, int flags = 0);
 // font at its own size, or as many steps of 0.75 pt smaller as text needs to fit room when
-// drawn with flags (Qt::TextWordWrap for a caption that wraps), but never below least points.
+// drawn with flags, but never below least points.
 QFont fittedFont(QFont font, const QString& text, const QSize& room, int flags = 0,
                  double leastPoints = 8.25);
 // prefix + part + suffix on one line of at most width pixels: as it stands when it fits, else
