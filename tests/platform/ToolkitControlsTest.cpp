@@ -1,3 +1,4 @@
+#include "TextRecorder.h"
 #include "ToolkitTestForm.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Controls.h"
@@ -401,6 +402,26 @@ TEST_F(ControlsTest, ContainersHoldControlsInsideTheirBorder)
     EXPECT_EQ(inFrame->geometry(), QRect(7, 28, 92, 22)) << "from the frame's corner";
     EXPECT_EQ(form->controlOf(inFrame), inFrame);
     EXPECT_EQ(form->controlOf(form->client()), nullptr);
+}
+
+TEST_F(ControlsTest, ALargeCaptionOfAThreeDButtonKeepsItsDescenders)
+{
+    auto* form = new ToolkitTestForm(platform);
+    auto* button = form->add<Command3D>("Command3D3", -1, {2415, 1305, 2115, 330});
+    button->setFont(makeFont(QStringLiteral("MS Sans Serif"), 12, true));
+    button->setCaption(QStringLiteral("Yellow Pages"));
+    showActive(form);
+    int drawn = 0;
+    for (const test::DrawnText& t : test::recordTexts(form)) {
+        if (t.widget != button)
+            continue;
+        ++drawn;
+        // Less than a pixel of anti-aliased edge may fade at the bottom.
+        EXPECT_GE(t.visible.boundingRect().bottom() + 1, t.ink.bottom() - 1)
+            << "the descenders of p and g show";
+        EXPECT_LE(t.visible.boundingRect().top(), t.ink.top());
+    }
+    EXPECT_EQ(drawn, 1);
 }
 
 TEST(FittedCaptions, AFontStepsDownUntilTheCaptionFitsButNotBelowTheLeast)

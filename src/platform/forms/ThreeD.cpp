@@ -247,7 +247,9 @@ void Command3D::paintEvent(QPaintEvent*)
     }
     const QRect content = face.adjusted(1, 1, -1, -1);
 
-    QRect textRect = content;
+    // A caption may be as high as the face: a large one keeps its descenders, and the focus
+    // frame, drawn round the content, crosses it.
+    QRect textRect(content.left(), face.top(), content.width(), face.height());
     if (!m_picture.isNull()) {
         QSize size = m_picture.size();
         QRect target;
