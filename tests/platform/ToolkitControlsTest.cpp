@@ -424,6 +424,37 @@ TEST_F(ControlsTest, ALargeCaptionOfAThreeDButtonKeepsItsDescenders)
     EXPECT_EQ(drawn, 1);
 }
 
+TEST_F(ControlsTest, ATextSetByCodeIsShownFromItsStart)
+{
+    auto* form = new ToolkitTestForm(platform);
+    auto* box = form->add<TextBox>("Text7", -1, {1575, 2205, 1590, 330});
+    QStringList changes;
+    box->onChange = [&] { changes << box->Text(); };
+    showActive(form);
+    const QString number = QStringLiteral("(217) 555-0142 x1234");
+    ASSERT_GT(box->fontMetrics().horizontalAdvance(number), box->width()) << "longer than the box";
+    box->setText(number);
+    EXPECT_EQ(box->cursorPosition(), 0);
+    EXPECT_EQ(changes, QStringList{number}) << "Change runs once";
+    int drawn = 0;
+    for (const test::DrawnText& t : test::recordTexts(form)) {
+        if (t.widget != box || !t.visible.intersects(t.ink.toAlignedRect()))
+            continue;
+        ++drawn;
+        EXPECT_LE(t.visible.boundingRect().left(), t.ink.left() + 1) << "its start shows";
+    }
+    EXPECT_EQ(drawn, 1);
+
+    // Change may still place the caret, as the alarm box's does.
+    box->onChange = [box] { box->setSelStart(3); };
+    box->setText(QStringLiteral("12:30"));
+    EXPECT_EQ(box->SelStart(), 3);
+    changes.clear();
+    box->onChange = [&] { changes << box->Text(); };
+    box->setText(QStringLiteral("12:30"));
+    EXPECT_TRUE(changes.isEmpty()) << "the same text is no change";
+}
+
 TEST(FittedCaptions, AFontStepsDownUntilTheCaptionFitsButNotBelowTheLeast)
 {
     const QFont design = makeFont(QStringLiteral("MS Sans Serif"), 12, true);

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
@@ -154,8 +155,17 @@ void TextBox::setMaxLength(int length)
 
 void TextBox::setText(const QString& text)
 {
-    QLineEdit::setText(text);
+    const QString before = QLineEdit::text();
+    {
+        // A text set by code is shown from its start, as the old toolkit showed it, not
+        // scrolled to its end; Change runs after that, so that it may place the caret itself.
+        const QSignalBlocker quiet(this);
+        QLineEdit::setText(text);
+        setCursorPosition(0);
+    }
     updateAccessibleName(text);
+    if (QLineEdit::text() != before)
+        emit textChanged(QLineEdit::text());
 }
 
 int TextBox::SelStart() const
