@@ -23,6 +23,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// The guide's pages come with the help library, registered once its viewer is first used.
+static void registerGuide()
+{
+    Q_INIT_RESOURCE(help);
+}
+
 using namespace kestrel;
 using kestrel::test::whenModal;
 
@@ -525,6 +531,24 @@ TEST_F(Form3Test, ABackupButtonShowsTheSetsFileNameAndItsHelpTheWholeSet)
         << caption.toStdString();
     EXPECT_LE(QFontMetrics(f->Command4->font()).horizontalAdvance(caption),
               f->Command4->captionRect().width());
+}
+
+TEST_F(Form3Test, TheGuideNamesTheBackupButtonsAndTheirHelpAsAFirstStartShowsThem)
+{
+    registerGuide();
+    QFile page(QStringLiteral(":/help/setup.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString guide = QString::fromUtf8(page.readAll());
+    const auto quoted = [&guide](const QString& text) {
+        return guide.contains(QStringLiteral("<span class=\"say\">\"") + text +
+                              QStringLiteral("\"</span>"));
+    };
+    Form3* f = open();
+    for (forms::CommandButton* button : {f->Command4, f->Command8}) {
+        EXPECT_TRUE(quoted(button->Caption())) << button->Caption().toStdString();
+        moveOver(button);
+        EXPECT_TRUE(quoted(f->Panel3D1->Caption())) << f->Panel3D1->Caption().toStdString();
+    }
 }
 
 TEST_F(Form3Test, ABackupSetChosenIsStoredAtOnceAndSurvivesCancel)
