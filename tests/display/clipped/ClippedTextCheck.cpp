@@ -29,6 +29,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -227,8 +228,15 @@ TEST_F(ClippedTextCheck, InformationWindowOnALongMountPoint)
 
 TEST_F(ClippedTextCheck, ProgramSetupDialog)
 {
+    // The folder list starts in the current folder: one of usual names, not the build's.
+    QTemporaryDir folders(QDir::tempPath() + QStringLiteral("/kt-XXXXXX"));
+    ASSERT_TRUE(QDir(folders.path()).mkpath(QStringLiteral("Programs/Office")));
+    QDir().mkpath(folders.filePath(QStringLiteral("Programs/Games")));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folders.filePath(QStringLiteral("Programs")));
     shared.ProgramSlot = 3;
     Form* w = shown(app.forms.load<Form4>(app));
+    QDir::setCurrent(before);
     EXPECT_EQ(cutOff(w), "");
 }
 
