@@ -49,6 +49,7 @@ protected:
     void SetUp() override
     {
         // The program's own settings of a first start: no settings file.
+        shared.VersionText = kVersionText;
         LoadSettings(app);
         // The screen the check runs on, as the real platform reads it.
         const QScreen* screen = QGuiApplication::primaryScreen();
