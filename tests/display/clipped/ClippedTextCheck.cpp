@@ -257,6 +257,20 @@ TEST_F(ClippedTextCheck, DuePromptOfEveryJobAndState)
     }
 }
 
+TEST_F(ClippedTextCheck, DuePromptOnALogThatCannotBeReadOrHoldsNoDate)
+{
+    QDir(platform.programDir).mkpath(QStringLiteral("scan.inf"));
+    shared.ScanDue = 12;
+    Form2* w = duePrompt(QStringLiteral("SK"));
+    EXPECT_EQ(cutOff(w), "") << w->Label2->Caption().toStdString();
+    destroyAllWindows();
+
+    writeProgramFile(QStringLiteral("Backaup.inf"), "2026-11-02not a date");
+    shared.BackupADue = 12;
+    w = duePrompt(QStringLiteral("BA"));
+    EXPECT_EQ(cutOff(w), "") << w->Label2->Caption().toStdString();
+}
+
 TEST_F(ClippedTextCheck, IntervalDialog)
 {
     duePrompt(QStringLiteral("SK"));
