@@ -296,9 +296,14 @@ BookOutcome AppendRecord(const QString& folder, Book book, const AddressRecord& 
         return {source.problem};
     const std::int64_t n = recordCount(source.size);
     source.file.reset();
-    if (n >= kMaxAddressCount)
+    if (n == kMaxAddressCount)
         return {QStringLiteral("The %1 already hold %2 entries, as many as a book can hold.")
                     .arg(bookName(book))
+                    .arg(n)};
+    if (n > kMaxAddressCount)
+        return {QStringLiteral("The %1 already hold %2 entries, more than the %3 a book can hold.")
+                    .arg(bookName(book))
+                    .arg(n)
                     .arg(kMaxAddressCount)};
     return rewriteBook(path,
                        {n * kRecordSize, kRecordSize, recordBytes(record), std::nullopt, false});

@@ -55,10 +55,14 @@ addr2::addr2(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setTag(QStringLiteral("insert address form,"));
     Move(2490, 2700, 6285, 4095);
     createControls();
-    // The design height counts the caption: the window grows until it holds "Cancel".
+    // The design size counts the caption and the frame: the window grows until it holds
+    // "Cancel", and the Zip box, the rightmost, with the room the boxes have on the left.
     const double needed = Command3D1(2)->Top() + Command3D1(2)->Height() + kBottomMargin;
     if (ScaleHeight() < needed)
         setHeight(Height() + needed - ScaleHeight());
+    const double across = Text5->Left() + Text5->Width() + Text1->Left();
+    if (ScaleWidth() < across)
+        setWidth(Width() + across - ScaleWidth());
 }
 
 void addr2::createControls()

@@ -286,6 +286,23 @@ TEST_F(BookFiles, AppendAtTheLimitIsRefused)
     EXPECT_EQ(read(Book::WhitePages).right(190), bytesOf(a));
 }
 
+TEST_F(BookFiles, AppendToABookBeyondTheLimitGivesItsRealCount)
+{
+    // Written by something else: more records than a book can number.
+    {
+        QFile f(path(Book::YellowPages));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(190LL * 40000));
+    }
+    const BookOutcome refused = AppendRecord(folder(), Book::YellowPages,
+                                             entry(QStringLiteral("Ann"), QStringLiteral("Able")));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.problem.contains(QStringLiteral(" 40000 entries")))
+        << refused.problem.toStdString();
+    EXPECT_TRUE(refused.problem.contains(QStringLiteral("32767"))) << "what a book can hold";
+    EXPECT_EQ(QFileInfo(path(Book::YellowPages)).size(), 190LL * 40000);
+}
+
 TEST_F(BookFiles, ReadRecordFillsTheScratchRecord)
 {
     const std::vector<AddressRecord> book = someEntries(3);

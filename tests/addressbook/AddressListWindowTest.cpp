@@ -142,6 +142,19 @@ TEST_F(AddressListWindow, SortedWithoutRegardToCaseAndEachEntryOpensItsRecord)
     EXPECT_EQ(w->Label3->Caption(), "555-0003");
 }
 
+TEST_F(AddressListWindow, ANumberAsLongAsItsFieldShowsWhole)
+{
+    writeBook(Book::WhitePages, {makeAddressRecord({"Pat", "Wainwright", "", "", "", "", "555-1234",
+                                                    "(217) 555-0142 x1234"})});
+    addr1* w = openList();
+    ASSERT_EQ(w->Label4->Caption(), "(217) 555-0142 x1234");
+    EXPECT_TRUE(
+        forms::textFits(w->Label4->font(), w->Label4->Caption(), w->Label4->contentsRect().size()))
+        << "shown in " << w->Label4->font().pointSizeF() << " pt";
+    EXPECT_GE(w->Label4->font().pointSizeF(), 6.75);
+    EXPECT_DOUBLE_EQ(w->Label3->font().pointSizeF(), 9.75) << "a short number keeps its face";
+}
+
 TEST_F(AddressListWindow, DetailPanelShowsTheEntry)
 {
     writeBook(Book::WhitePages,

@@ -12,6 +12,7 @@
 #include "platform/forms/Frames.h"
 #include "platform/forms/Lists.h"
 #include "platform/forms/ThreeD.h"
+#include "setup/SetupOptions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,11 +23,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// The guide's pages come with the help library, registered once its viewer is first used.
+static void registerGuide()
+{
+    Q_INIT_RESOURCE(help);
+}
+
 using namespace kestrel;
 using kestrel::test::whenModal;
 
 namespace {
-
 
 class Form3Test : public test::AppFixture
 {
@@ -41,8 +47,9 @@ protected:
     Form3* open()
     {
         Form3* f = showSetupDialog(app);
-        const QString expected = shared.BackupA_Set.isEmpty() ? QStringLiteral("User Define Backup")
-                                                              : displayRawBytes(shared.BackupA_Set);
+        const QString expected = shared.BackupA_Set.isEmpty()
+                                     ? QStringLiteral("User Define Backup")
+                                     : backupSetName(displayRawBytes(shared.BackupA_Set));
         EXPECT_TRUE(QTest::qWaitFor([&] { return f->Command4->Caption() == expected; }))
             << "the dialog's activation";
         QCoreApplication::processEvents();
@@ -87,10 +94,11 @@ TEST_F(Form3Test, LooksAsDesignedAndIsCentred)
     EXPECT_EQ(f->borderStyle(), forms::Form::BorderStyle::Sizable);
     EXPECT_TRUE(f->hasCaptionBar());
     EXPECT_FALSE(f->hasControlBox());
-    EXPECT_DOUBLE_EQ(f->Width(), 5505);
+    EXPECT_GE(f->Width(), 5505);
     EXPECT_GE(f->Height(), 4785);
     EXPECT_GE(f->ScaleHeight(), 4410 + 330) << "the help line fits inside the window";
-    EXPECT_DOUBLE_EQ(f->Left(), 9600 / 2 - 5505 / 2.0);
+    EXPECT_GE(f->ScaleWidth(), 5475) << "across too";
+    EXPECT_DOUBLE_EQ(f->Left(), 9600 / 2 - f->Width() / 2);
     EXPECT_DOUBLE_EQ(f->Top(), 7200 / 2 - f->Height() / 2);
     EXPECT_FALSE(f->windowIcon().isNull());
 
@@ -110,8 +118,9 @@ TEST_F(Form3Test, LooksAsDesignedAndIsCentred)
         {"Option3", {2625, 1260, 2445, 225}, "Form3.client", "exit win"},
         {"Frame3D2", {2625, 1890, 2325, 1275}, "Form3.client", "tiem options"},
         {"Option3D1", {105, 315, 1275, 330}, "Frame3D2", "hh:mm  am"},
-        {"Option3D2", {105, 630, 2325, 225}, "Frame3D2", "day min dd"},
-        {"Option3D3", {105, 945, 2220, 225}, "Frame3D2", "24:00"},
+        // Narrower than designed, so as to end inside the frame.
+        {"Option3D2", {105, 630, 2160, 225}, "Frame3D2", "day min dd"},
+        {"Option3D3", {105, 945, 2160, 225}, "Frame3D2", "24:00"},
         {"Frame3D3", {2625, 3255, 2325, 855}, "Form3.client", ""},
         {"Combo1", {315, 315, 1800, 360}, "Frame3D3", "select comport"},
         {"Command3", {105, 1575, 2220, 495}, "Form3.client", "scansetup"},
@@ -476,6 +485,72 @@ TEST_F(Form3Test, HelpTextsFollowTheMouse)
     EXPECT_EQ(f->Panel3D1->Caption(), "Click RightMouse button to Define Backup");
 }
 
+TEST_F(Form3Test, TheTimeOptionsAndTheHelpLineLieInsideTheirContainers)
+{
+    Form3* f = open();
+    for (forms::Option3D* option : {f->Option3D1, f->Option3D2, f->Option3D3})
+        EXPECT_TRUE(f->Frame3D2->insideRect().contains(option->geometry()))
+            << option->Caption().toStdString() << " ends inside the frame's edge";
+    EXPECT_TRUE(f->client()->rect().contains(f->Panel3D1->geometry()))
+        << "the help line lies inside the window";
+}
+
+TEST_F(Form3Test, ABackupButtonShowsTheSetsFileNameAndItsHelpTheWholeSet)
+{
+    const QString longSet = QStringLiteral("/home/kestrel-user/.wine/drive_c/dos/Documents.set");
+    shared.BackupA_Set = longSet;
+    shared.BackupH_Set = QStringLiteral("C:\\DOS\\ASSIST.SET");
+    Form3* f = open();
+    EXPECT_EQ(f->Command4->Caption(), "Documents.set");
+    EXPECT_EQ(f->Command8->Caption(), "ASSIST.SET") << "a set chosen under Windows";
+    const QFontMetrics shown(f->Command4->font());
+    EXPECT_LE(shown.horizontalAdvance(f->Command4->Caption()), f->Command4->captionRect().width());
+
+    // The whole set in the help line: in a smaller face, shortened in its middle only where even
+    // that is too narrow, so that the file's name and the words around it stay.
+    moveOver(f->Command8);
+    EXPECT_EQ(f->Panel3D1->Caption(),
+              QStringLiteral("Lets you setup your C:\\DOS\\ASSIST.SET Options !"));
+    moveOver(f->Command4);
+    const QString help = f->Panel3D1->Caption();
+    EXPECT_TRUE(help.startsWith(QStringLiteral("Lets you setup your /home/")))
+        << help.toStdString();
+    EXPECT_TRUE(help.endsWith(QStringLiteral("/Documents.set Options !"))) << help.toStdString();
+    EXPECT_LE(QFontMetrics(f->Panel3D1->font()).horizontalAdvance(help),
+              f->Panel3D1->captionRect().width());
+    EXPECT_GE(f->Panel3D1->font().pointSizeF(), 8.25);
+
+    // A name too long for its button is shortened in its middle too.
+    shared.BackupA_Set = QStringLiteral("/home/ann/The backup of every letter and picture.set");
+    test::destroyAllWindows();
+    f = showSetupDialog(app);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->Command4->Caption() != "User Define Backup"; }));
+    const QString caption = f->Command4->Caption();
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("The ")) &&
+                caption.endsWith(QStringLiteral(".set")))
+        << caption.toStdString();
+    EXPECT_LE(QFontMetrics(f->Command4->font()).horizontalAdvance(caption),
+              f->Command4->captionRect().width());
+}
+
+TEST_F(Form3Test, TheGuideNamesTheBackupButtonsAndTheirHelpAsAFirstStartShowsThem)
+{
+    registerGuide();
+    QFile page(QStringLiteral(":/help/setup.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString guide = QString::fromUtf8(page.readAll());
+    const auto quoted = [&guide](const QString& text) {
+        return guide.contains(QStringLiteral("<span class=\"say\">\"") + text +
+                              QStringLiteral("\"</span>"));
+    };
+    Form3* f = open();
+    for (forms::CommandButton* button : {f->Command4, f->Command8}) {
+        EXPECT_TRUE(quoted(button->Caption())) << button->Caption().toStdString();
+        moveOver(button);
+        EXPECT_TRUE(quoted(f->Panel3D1->Caption())) << f->Panel3D1->Caption().toStdString();
+    }
+}
+
 TEST_F(Form3Test, ABackupSetChosenIsStoredAtOnceAndSurvivesCancel)
 {
     const QString setA = platform.root.filePath("sets/monthly.set");
@@ -486,7 +561,7 @@ TEST_F(Form3Test, ABackupSetChosenIsStoredAtOnceAndSurvivesCancel)
     ASSERT_EQ(platform.fileDialogs.size(), 1u);
     EXPECT_EQ(platform.fileDialogs[0].title, "Choose any backup set...");
     EXPECT_EQ(platform.fileDialogs[0].filters, QStringList{"Backup Set (*.set)"});
-    EXPECT_EQ(f->Command4->Caption(), setA);
+    EXPECT_EQ(f->Command4->Caption(), "monthly.set");
     EXPECT_EQ(shared.BackupA_Set, setA);
     EXPECT_EQ(stored("BackupA_Set"), setA);
     rightPress(f->Command8);
@@ -502,12 +577,16 @@ TEST_F(Form3Test, ABackupSetChosenIsStoredAtOnceAndSurvivesCancel)
 
 TEST_F(Form3Test, AStoredSetWithBytesThatAreNotUtf8IsShownAsWindows1252)
 {
-    QFile f(app.settings.filePath());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Startup]\nBackupA_Set=/home/ann/Sicherung_\xfc.set\n");
-    f.close();
+    QFile file(app.settings.filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Startup]\nBackupA_Set=/home/ann/Sicherung_\xfc.set\n");
+    file.close();
     LoadSettings(app);
-    EXPECT_EQ(open()->Command4->Caption(), QStringLiteral("/home/ann/Sicherung_\u00fc.set"));
+    Form3* f = open();
+    EXPECT_EQ(f->Command4->Caption(), QStringLiteral("Sicherung_\u00fc.set"));
+    moveOver(f->Command4);
+    EXPECT_EQ(f->Panel3D1->Caption(),
+              QStringLiteral("Lets you setup your /home/ann/Sicherung_\u00fc.set Options !"));
 }
 
 TEST_F(Form3Test, ACancelledChoiceChangesNothing)

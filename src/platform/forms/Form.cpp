@@ -110,6 +110,9 @@ Form::Form(Platform& platform, const QString& formName)
       m_tppY(platform.twipsPerPixelY()), m_client(new QWidget(this))
 {
     setObjectName(formName);
+    // The old toolkit's face for every control that names none; the windows were laid out for
+    // it, so they look the same whatever face the desktop prefers.
+    setFont(makeFont(QStringLiteral("MS Sans Serif"), 8.25, true));
     m_client->setObjectName(formName + QStringLiteral(".client"));
     m_client->setAutoFillBackground(true);
     m_client->setMouseTracking(true);
