@@ -188,7 +188,8 @@ public:
     std::vector<int> serialCloses;
     std::set<int> openSerialPorts;
     // Ports that fail to open, with the reason; when serialWriteError is set, writes fail
-    // with it. onSerialWrite runs as a write begins.
+    // with it. onSerialWrite runs as a write begins; the writer is told how it went from the
+    // event loop, as by a real line.
     std::map<int, QString> serialOpenErrors;
     QString serialWriteError;
     std::function<void()> onSerialWrite;
