@@ -1,8 +1,10 @@
 #include "addressbook/AddressBook.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -54,20 +56,34 @@ struct Source
 {
     std::unique_ptr<QFile> file;
     std::int64_t size = 0;
+    struct stat stat = {};
     QString problem;
 };
+
+int openForReading(const QByteArray& file)
+{
+    return ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
 
 Source openBook(const QString& path)
 {
     Source s;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray file = QFile::encodeName(path);
+    int fd = openForReading(file);
+    if (fd < 0 && errno == ENOENT) {
+        // Opening a book makes it, empty. Where nothing may be made (a read-only folder, a
+        // link that leads nowhere) the book is empty all the same.
+        const int made = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (made >= 0)
+            ::close(made);
+        fd = openForReading(file);
+    }
     if (fd < 0) {
         if (errno != ENOENT)
             s.problem = cannotRead(path, systemError(errno));
         return s;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &s.stat) != 0 || !S_ISREG(s.stat.st_mode)) {
         ::close(fd);
         s.problem = QStringLiteral("%1 is not a plain file.").arg(shownPath(path));
         return s;
@@ -79,8 +95,41 @@ Source openBook(const QString& path)
         s.file.reset();
         return s;
     }
-    s.size = st.st_size;
+    s.size = s.stat.st_size;
     return s;
+}
+
+// The temporary file of a book write is named after the book, this mark and six random
+// letters or digits, as the settings writer names its own: a name no user gives a copy of
+// the book, so that a start after a kill can tell it and remove it.
+const QLatin1String kTemporaryMark(".tmp-");
+constexpr qint64 kStaleSeconds = 60;
+
+// The file a path finally names, its links followed (the last may lead nowhere); empty when
+// the links go round.
+QString finalTarget(const QString& path)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        current = info.symLinkTarget();
+    }
+    return QString();
+}
+
+// Syncs a folder, so that a file renamed into it stays renamed when the machine stops.
+QString syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return systemError(errno);
+    // EINVAL: a file system that has nothing to sync for a folder.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int code = errno;
+    ::close(fd);
+    return ok ? QString() : systemError(code);
 }
 
 // Reads exactly length bytes from the current position; false when the file ends early or
@@ -116,7 +165,8 @@ const QString kChangedMeanwhile =
                    "program.");
 
 // Writes the changed book whole to a new file beside it and puts that in the book's place;
-// the book stays as it was unless every step succeeded.
+// the book stays as it was unless every step succeeded. A link to a book elsewhere stays a
+// link: the book it leads to is replaced, beside itself.
 BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
 {
     Source source = openBook(path);
@@ -126,9 +176,33 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
     const std::int64_t keep = std::min(edit.offset, size);
     const std::int64_t resume = std::min(edit.offset + edit.removed, size);
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    const QString target = finalTarget(path);
+    if (target.isEmpty())
+        return {cannotWrite(path, systemError(ELOOP))};
+    const QFileInfo targetInfo(target);
+    if (source.file) {
+        // A book this user may not write is not replaced either.
+        const int probe = ::open(QFile::encodeName(target).constData(),
+                                 O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (probe < 0)
+            return {cannotWrite(path, systemError(errno))};
+        ::close(probe);
+    }
+    QTemporaryFile out(targetInfo.absoluteDir().filePath(targetInfo.fileName() + kTemporaryMark +
+                                                         QLatin1String("XXXXXX")));
+    if (!out.open())
         return {cannotWrite(path, out.errorString())};
+    if (source.file) {
+        // The new book is the old one's: its owner (when root writes a user's book) and mode.
+        const struct stat& old = source.stat;
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)::fchown(out.handle(), old.st_uid, old.st_gid);
+        (void)::fchmod(out.handle(), old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        (void)::fchmod(out.handle(), 0666 & ~mask);
+    }
 
     QByteArray buffer;
     auto copy = [&](std::int64_t length) {
@@ -143,10 +217,7 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
         }
         return true;
     };
-    auto fail = [&](const QString& problem) {
-        out.cancelWriting();
-        return BookOutcome{problem};
-    };
+    auto fail = [](const QString& problem) { return BookOutcome{problem}; };
 
     auto copyProblem = [&] {
         return out.error() != QFileDevice::NoError
@@ -164,8 +235,10 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
     }
     const std::int64_t given = resume - keep;
     if (edit.expected) {
+        // The record must be one the book counts, and hold what was expected.
         AddressRecord old;
-        if (given > kRecordSize || !readExactly(*source.file, old.bytes.data(), given))
+        if (edit.offset >= recordCount(size) * kRecordSize || given > kRecordSize ||
+            !readExactly(*source.file, old.bytes.data(), given))
             return fail(kChangedMeanwhile);
         if (old != *edit.expected)
             return fail(kChangedMeanwhile);
@@ -192,8 +265,14 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
         return fail(cannotWrite(path, out.errorString()));
     if (::fdatasync(out.handle()) != 0 && errno != EINVAL)
         return fail(cannotWrite(path, systemError(errno)));
-    if (!out.commit())
-        return {cannotWrite(path, out.errorString())};
+    if (::rename(QFile::encodeName(out.fileName()).constData(),
+                 QFile::encodeName(target).constData()) != 0)
+        return fail(cannotWrite(path, systemError(errno)));
+    out.setAutoRemove(false);
+    // The new book has taken the old one's place; until its folder is synced, a machine that
+    // stops may still bring back the old one.
+    if (const QString problem = syncFolder(targetInfo.absolutePath()); !problem.isEmpty())
+        return {cannotWrite(path, problem), true};
     return {};
 }
 
@@ -355,16 +434,49 @@ BookOutcome ReadRecord(Shared& shared, const QString& folder, int k)
     return {};
 }
 
-BookOutcome DeleteRecord(const Shared& shared, const QString& folder, int k)
+BookOutcome DeleteRecord(const QString& folder, Book book, int k, const AddressRecord& shown)
 {
-    const QString path = bookPath(folder, bookOnShow(shared));
-    if (k < 1 || std::size_t(k) >= shared.AddressTable.size())
+    const QString path = bookPath(folder, book);
+    if (k < 1 || k > kMaxAddressCount)
         return {kChangedMeanwhile};
     // The records after k move up whole; one cut short by the end of the file is completed
     // with spaces, as it was shown, and bytes after the last record, too few to count as
     // one, go.
-    return rewriteBook(path, {(k - 1) * kRecordSize, kRecordSize, QByteArray(),
-                              shared.AddressTable[std::size_t(k)], true});
+    return rewriteBook(path, {(k - 1) * kRecordSize, kRecordSize, QByteArray(), shown, true});
+}
+
+int removeStaleBookFiles(const QString& folder)
+{
+    const qint64 oldest = QDateTime::currentSecsSinceEpoch() - kStaleSeconds;
+    int removed = 0;
+    for (const Book book : {Book::WhitePages, Book::YellowPages}) {
+        const QString target = finalTarget(bookPath(folder, book));
+        if (target.isEmpty())
+            continue;
+        const QFileInfo info(target);
+        const QString prefix = info.fileName() + kTemporaryMark;
+        const auto ours = [&prefix](const QString& name) {
+            return name.size() == prefix.size() + 6 && name.startsWith(prefix) &&
+                   std::all_of(name.cbegin() + prefix.size(), name.cend(), [](QChar c) {
+                       const char16_t u = c.unicode();
+                       return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') ||
+                              (u >= 'a' && u <= 'z');
+                   });
+        };
+        const QDir dir = info.absoluteDir();
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!ours(name))
+                continue;
+            const QByteArray file = QFile::encodeName(dir.filePath(name));
+            struct stat st;
+            if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                st.st_mtim.tv_sec >= oldest)
+                continue;
+            if (::unlink(file.constData()) == 0)
+                ++removed;
+        }
+    }
+    return removed;
 }
 
 } // namespace kestrel

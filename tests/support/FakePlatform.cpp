@@ -92,6 +92,8 @@ MessageResult FakePlatform::messageBox(QWidget*, const QString& text, const QStr
 {
     calls << QStringLiteral("messageBox");
     messages.push_back({text, title, icon, buttons});
+    if (whileMessageShown)
+        whileMessageShown();
     if (!answers.empty()) {
         MessageResult r = answers.front();
         answers.pop_front();

@@ -120,6 +120,9 @@ public:
     std::vector<Message> messages;
     // Answers for the next message boxes; Ok (or the first button) when empty.
     std::deque<MessageResult> answers;
+    // Runs while a message box is up, before it is answered: what the program and others may
+    // do meanwhile (a window activated again, a file changed).
+    std::function<void()> whileMessageShown;
     std::vector<QWidget*> topmost;
     std::vector<Dock> docks;
     int beeps = 0;
