@@ -122,7 +122,8 @@ QString finalTarget(const QString& path)
 // Syncs a folder, so that a file renamed into it stays renamed when the machine stops.
 QString syncFolder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return systemError(errno);
     // EINVAL: a file system that has nothing to sync for a folder.

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -17,8 +19,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
-#include <ctime>
 
 using namespace kestrel;
 
@@ -612,8 +612,8 @@ TEST_F(BookFiles, KilledWritesLeaveOldOrNewBookAndTheNextStartRemovesTheirScraps
 
             const QByteArray now = read(Book::WhitePages);
             ASSERT_TRUE(now == oldBook || now == w.result(k))
-                << w.name << " round " << round << ": " << now.size()
-                << " bytes after a kill at " << delayUs << " us";
+                << w.name << " round " << round << ": " << now.size() << " bytes after a kill at "
+                << delayUs << " us";
             (now == oldBook ? oldSeen : newSeen)++;
 
             // What the kill left is the write's own temporary file, no other.
@@ -655,7 +655,7 @@ TEST_F(BookFiles, OnlyStaleTemporaryFilesOfOurOwnAreRemoved)
         {folder(), "address.yel.tmp-AbcDef", 120, true},
         {folder(), "address.yel.tmp-Xy09zQ", 3600 * 24 * 30, true},
         {elsewhere.path(), "my-book.tmp-Qwe123", 120, true},
-        {folder(), "address.yel.tmp-GhiJkl", 10, false}, // a write may still be going on
+        {folder(), "address.yel.tmp-GhiJkl", 10, false},  // a write may still be going on
         {folder(), "address.whi.tmp-AbcDef", 120, false}, // the White Pages are elsewhere
         {folder(), "address.yel.tmp-AbcDe", 120, false},  // five letters
         {folder(), "address.yel.tmp-AbcDefg", 120, false},

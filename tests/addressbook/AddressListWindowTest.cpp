@@ -314,10 +314,12 @@ TEST_F(AddressListWindow, DeleteRemovesTheEntryShownWhenPressedWhateverWasReload
         std::vector<AddressRecord> after;     // the book after Yes
     } cases[] = {
         // Record 3 is now First4: the entry shown has moved, nothing is deleted.
-        {"the first entry removed", {book[1], book[2], book[3], book[4]},
+        {"the first entry removed",
+         {book[1], book[2], book[3], book[4]},
          {book[1], book[2], book[3], book[4]}},
         // Record 3 still holds First3 though the list was read again.
-        {"an entry appended", {book[0], book[1], book[2], book[3], book[4], book[0]},
+        {"an entry appended",
+         {book[0], book[1], book[2], book[3], book[4], book[0]},
          {book[0], book[1], book[3], book[4], book[0]}},
     };
     for (const auto& c : cases) {

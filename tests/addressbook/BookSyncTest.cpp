@@ -25,7 +25,7 @@ struct FolderSync
 };
 
 std::vector<FolderSync> g_folderSyncs;
-QString g_book;             // the book whose bytes each folder sync notes
+QString g_book;            // the book whose bytes each folder sync notes
 int g_failFolderSyncs = 0; // an error for the syncs of folders, 0 to let them through
 
 QByteArray contentOf(const QString& path)

@@ -9,8 +9,8 @@
 #include "platform/linux/SerialPorts.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>

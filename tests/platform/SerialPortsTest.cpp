@@ -1,8 +1,8 @@
-#include "platform/linux/SerialLock.h"
 #include "platform/linux/SerialPorts.h"
 
 #include "PseudoTerminal.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/SerialLock.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -309,9 +309,9 @@ TEST_F(SerialPortsTest, ALockOfAProgramThatHasEndedIsTakenOver)
         auto line = open(1, &error);
         ASSERT_TRUE(line) << int(form) << ": " << error.toStdString();
         // Ours, in the form serial programs write, so that every one of them can read it.
-        EXPECT_TRUE(lockFileContent(modem.devicePath())
-                        .startsWith(QByteArray::number(qint64(::getpid())).rightJustified(10) +
-                                    '\n'))
+        EXPECT_TRUE(
+            lockFileContent(modem.devicePath())
+                .startsWith(QByteArray::number(qint64(::getpid())).rightJustified(10) + '\n'))
             << lockFileContent(modem.devicePath()).toStdString();
         ASSERT_EQ(written(*line, kDial, 3000), "");
         EXPECT_EQ(modem.readAtLeast(kDial.size()), kDial);

@@ -55,7 +55,9 @@ TEST(TerminationSignals, AChildForkedToStartAProgramIsNotTheProgram)
 
 TEST(TerminationSignals, WithoutAWatcherTheSignalsEndAProgramAtOnce)
 {
-    { TerminationSignals watcher([](int) {}); }
+    {
+        TerminationSignals watcher([](int) {});
+    }
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

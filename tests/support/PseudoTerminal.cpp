@@ -2,14 +2,14 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSysInfo>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/fsuid.h>
-#include <QSysInfo>
-#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>

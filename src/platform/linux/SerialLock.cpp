@@ -126,8 +126,8 @@ std::unique_ptr<SerialLock> SerialLock::take(const QString& lockFolder, const QS
     // Another program may take or give up the port between the steps; after a few turns
     // the port is busy enough to call it in use.
     for (int turn = 0; turn < 3; ++turn) {
-        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              0644);
+        const int fd =
+            ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             // Readable by every program that asks who holds the port, whatever our umask.
             (void)::fchmod(fd, 0644);
@@ -150,15 +150,17 @@ std::unique_ptr<SerialLock> SerialLock::take(const QString& lockFolder, const QS
             return std::unique_ptr<SerialLock>(new SerialLock(path, st.st_dev, st.st_ino));
         }
         if (errno != EEXIST) {
-            *error = QStringLiteral("the lock file %1 cannot be made: %2").arg(path, errnoText(errno));
+            *error =
+                QStringLiteral("the lock file %1 cannot be made: %2").arg(path, errnoText(errno));
             return nullptr;
         }
         const Existing existing = readExisting(file);
         if (existing.error == ENOENT)
             continue; // given up just now
         if (existing.error != 0) {
-            *error = QStringLiteral("the lock file %1 cannot be read: %2; the port counts as in use")
-                         .arg(path, errnoText(existing.error));
+            *error =
+                QStringLiteral("the lock file %1 cannot be read: %2; the port counts as in use")
+                    .arg(path, errnoText(existing.error));
             return nullptr;
         }
         if (existing.pid == 0) {
