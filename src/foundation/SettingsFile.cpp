@@ -1,12 +1,13 @@
 #include "foundation/SettingsFile.h"
 
+#include "foundation/FileSync.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,7 +23,23 @@ const QLatin1String kTemporaryMark(".tmp-");
 
 QString errnoText(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return filesync::systemError(code);
+}
+
+// Whether this user may write the file as it stands. The rename asks only the folder, so it
+// would replace a file its user may not write: the file is asked first. Root, whom
+// permissions do not stop, is held to the file's mode: a file nobody may write is not written.
+bool mayWrite(const QString& path, const Stamp& existing, QString* error)
+{
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0) {
+        *error = errnoText(errno);
+        return false;
+    }
+    if (::geteuid() == 0 && (existing.mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        *error = errnoText(EACCES);
+        return false;
+    }
+    return true;
 }
 
 qint64 nanoseconds(const timespec& t)
@@ -172,6 +189,8 @@ bool writeAll(QIODevice& device, const QByteArray& data, QString* error)
 bool replaceFile(const QString& path, const QByteArray& data, const Stamp& existing, QString* error,
                  const DeviceFilter& filter)
 {
+    if (existing.exists && !mayWrite(path, existing, error))
+        return false;
     const QFileInfo info(path);
     QTemporaryFile temp(
         info.absoluteDir().filePath(info.fileName() + kTemporaryMark + QLatin1String("XXXXXX")));
@@ -206,10 +225,8 @@ bool replaceFile(const QString& path, const QByteArray& data, const Stamp& exist
         *error = temp.errorString();
         return false;
     }
-    if (::fsync(temp.handle()) != 0 && errno != EINVAL) {
-        *error = errnoText(errno);
+    if (!filesync::syncFileData(temp.handle(), error))
         return false;
-    }
     temp.close();
     if (::rename(QFile::encodeName(temp.fileName()).constData(),
                  QFile::encodeName(path).constData()) != 0) {
@@ -217,7 +234,8 @@ bool replaceFile(const QString& path, const QByteArray& data, const Stamp& exist
         return false;
     }
     temp.setAutoRemove(false);
-    return true;
+    // The rename itself reaches the disk only with its folder.
+    return filesync::syncFolderOf(path, error);
 }
 
 int removeStaleTemporaryFiles(const QString& path, qint64 maxAgeSeconds)

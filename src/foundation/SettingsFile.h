@@ -70,9 +70,11 @@ bool writeAll(QIODevice& device, const QByteArray& data, QString* error);
 using DeviceFilter = std::function<std::unique_ptr<QIODevice>(QIODevice& file)>;
 
 // Replaces the file at path with data through a temporary file beside it, so that the old
-// file stays whole until the new one is complete and on disk. When the file exists (as
-// existing describes it), the new one gets its owner and permissions. On any failure the old
-// file is left as it was, the temporary file is removed, and error says why.
+// file stays whole until the new one is complete and on disk; the folder is synced after the
+// rename, so that the rename is on disk too. When the file exists (as existing describes it),
+// the new one gets its owner and permissions; a file this user may not write is not replaced
+// (for root: one whose mode lets nobody write). On any failure before the rename the old file
+// is left as it was and the temporary file is removed; error says why.
 bool replaceFile(const QString& path, const QByteArray& data, const Stamp& existing, QString* error,
                  const DeviceFilter& filter = {});
 

@@ -2,6 +2,7 @@
 
 #include "FailDevice.h"
 #include "FakePlatform.h"
+#include "SmallDisk.h"
 #include "foundation/App.h"
 #include "foundation/Startup.h"
 #include "platform/RawBytes.h"
@@ -139,6 +140,42 @@ TEST_F(SettingsTest, UnwritableFolderIsRetriedBoundedlyThenReported)
     EXPECT_EQ(readFile(file()), "[Startup]\nA=1\n") << "the old file is untouched";
 }
 
+TEST_F(SettingsTest, AReadOnlyFileIsNotReplacedAndTheUserIsToldWhy)
+{
+    // Refused for every user, root included: the file's mode decides.
+    const QByteArray before("[Startup]\nScan_Interval=7\n");
+    const QByteArray name = QFile::encodeName(file());
+    for (mode_t mode : {0444, 0400, 0440}) {
+        platform.messages.clear();
+        QFile::remove(file());
+        writeFile(file(), before);
+        ASSERT_EQ(::chmod(name.constData(), mode), 0);
+        struct stat was;
+        ASSERT_EQ(::stat(name.constData(), &was), 0);
+        EXPECT_FALSE(settings.WriteSetting(kStartup, "Scan_Interval", "14")) << mode;
+        EXPECT_EQ(readFile(file()), before) << mode;
+        struct stat now;
+        ASSERT_EQ(::stat(name.constData(), &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino) << "the file was replaced: " << mode;
+        EXPECT_EQ(now.st_mode & 07777, mode);
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_TRUE(platform.messages[0].text.endsWith("The file " +
+                                                       QDir::toNativeSeparators(file()) +
+                                                       " cannot be written: Permission denied"))
+            << platform.messages[0].text.toStdString();
+        EXPECT_EQ(QDir(platform.profileDir).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"Kestrel.ini"});
+        EXPECT_EQ(settings.ReadSetting(kStartup, "Scan_Interval", ""), "7");
+    }
+    // Made writable again, the same write goes through and the mode stays.
+    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    EXPECT_TRUE(settings.WriteSetting(kStartup, "Scan_Interval", "14"));
+    EXPECT_EQ(readFile(file()), "[Startup]\nScan_Interval=14\n");
+    struct stat after;
+    ASSERT_EQ(::stat(name.constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
 TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverReplaced)
 {
     // A folder in the place of the file: reading it fails for every user, root included.
@@ -210,41 +247,8 @@ TEST_F(SettingsTest, AFullDiskKeepsTheFileAndSaysWhy)
 }
 
 // A small file system of its own, full but for a few bytes. Mounting needs root.
-class FullDiskTest : public ::testing::Test
+class FullDiskTest : public kestrel::test::SmallDiskTest
 {
-protected:
-    QTemporaryDir dir;
-    QString mountPoint = dir.filePath("small");
-    bool mounted = false;
-
-    void SetUp() override
-    {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "mounting a small file system needs root";
-        ASSERT_TRUE(QDir().mkpath(mountPoint));
-        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k") !=
-            0)
-            GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
-        mounted = true;
-    }
-    void TearDown() override
-    {
-        if (mounted)
-            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
-    }
-
-    // Takes up every free byte but the given number (rounded to pages).
-    void fill(qint64 leave)
-    {
-        QFile filler(mountPoint + "/filler");
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(512, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        filler.close();
-        ASSERT_GT(filler.size(), leave);
-        ASSERT_TRUE(filler.resize(filler.size() - leave));
-    }
 };
 
 TEST_F(FullDiskTest, AWriteOnAFullDiskKeepsTheFileAndSaysWhy)

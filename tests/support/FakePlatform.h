@@ -33,6 +33,7 @@ public:
                            const QStringList& filters) override;
 
     bool previousInstanceRunning() override;
+    QString instanceCheckProblem() const override { return instanceProblem; }
 
     int captionHeight() const override { return caption; }
     int captionButtonWidth() const override { return captionButton; }
@@ -109,6 +110,7 @@ public:
     QString profileDir;
     QString programDir;
     bool otherInstanceRunning = false;
+    QString instanceProblem;
     int instanceChecks = 0;
     int caption = 20;
     int captionButton = 18;

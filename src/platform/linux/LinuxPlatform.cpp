@@ -136,20 +136,17 @@ QString LinuxPlatform::openFileDialog(QWidget* parent, const QString& title,
 
 bool LinuxPlatform::previousInstanceRunning()
 {
-    if (m_lock)
-        return false;
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    auto lock = std::make_unique<QLockFile>(
-        QDir(dir).filePath(QStringLiteral("kestrel-%1.lock").arg(getuid())));
-    // A lock left by a crashed copy is taken over (its process no longer exists); a live
-    // copy keeps its lock however long it runs.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return lock->error() == QLockFile::LockFailedError;
-    m_lock = std::move(lock);
-    return false;
+    // Without XDG_RUNTIME_DIR (a su session) the session's folder is still the usual one when
+    // it is there, so that the copies of one user find each other's lock.
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        runtime = QStringLiteral("/run/user/%1").arg(getuid());
+    return m_instanceLock.take(runtime, QDir::tempPath()) == InstanceLock::Result::HeldByAnother;
+}
+
+QString LinuxPlatform::instanceCheckProblem() const
+{
+    return m_instanceLock.problem();
 }
 
 int LinuxPlatform::captionHeight() const

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/InstanceLock.h"
 #include "platform/Platform.h"
 
-#include <QLockFile>
 #include <QTimer>
 #include <memory>
 
@@ -31,6 +31,7 @@ public:
                            const QStringList& filters) override;
 
     bool previousInstanceRunning() override;
+    QString instanceCheckProblem() const override;
 
     int captionHeight() const override;
     int captionButtonWidth() const override;
@@ -76,7 +77,7 @@ public:
 private:
     X11Desktop* x11();
 
-    std::unique_ptr<QLockFile> m_lock;
+    InstanceLock m_instanceLock;
     std::unique_ptr<X11Desktop> m_x11;
     std::unique_ptr<DesktopWindows> m_windows;
     std::unique_ptr<ScreenWatch> m_screen;
