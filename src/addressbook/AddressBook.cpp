@@ -1,5 +1,7 @@
 #include "addressbook/AddressBook.h"
 
+#include "foundation/FileSync.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -34,10 +35,7 @@ QString bookPath(const QString& folder, Book book)
     return QDir(folder).filePath(bookFileName(book));
 }
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+using filesync::systemError;
 
 QString cannotRead(const QString& path, const QString& why)
 {
@@ -117,20 +115,6 @@ QString finalTarget(const QString& path)
         current = info.symLinkTarget();
     }
     return QString();
-}
-
-// Syncs a folder, so that a file renamed into it stays renamed when the machine stops.
-QString syncFolder(const QString& folder)
-{
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return systemError(errno);
-    // EINVAL: a file system that has nothing to sync for a folder.
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    const int code = errno;
-    ::close(fd);
-    return ok ? QString() : systemError(code);
 }
 
 // Reads exactly length bytes from the current position; false when the file ends early or
@@ -264,15 +248,16 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
     // machine that stops at once keeps one of them whole.
     if (!out.flush())
         return fail(cannotWrite(path, out.errorString()));
-    if (::fdatasync(out.handle()) != 0 && errno != EINVAL)
-        return fail(cannotWrite(path, systemError(errno)));
+    QString problem;
+    if (!filesync::syncFileData(out.handle(), &problem))
+        return fail(cannotWrite(path, problem));
     if (::rename(QFile::encodeName(out.fileName()).constData(),
                  QFile::encodeName(target).constData()) != 0)
         return fail(cannotWrite(path, systemError(errno)));
     out.setAutoRemove(false);
     // The new book has taken the old one's place; until its folder is synced, a machine that
     // stops may still bring back the old one.
-    if (const QString problem = syncFolder(targetInfo.absolutePath()); !problem.isEmpty())
+    if (!filesync::syncFolderOf(target, &problem))
         return {cannotWrite(path, problem), true};
     return {};
 }
