@@ -2,7 +2,6 @@
 
 #include "foundation/FileSync.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,26 +96,6 @@ Source openBook(const QString& path)
     return s;
 }
 
-// The temporary file of a book write is named after the book, this mark and six random
-// letters or digits, as the settings writer names its own: a name no user gives a copy of
-// the book, so that a start after a kill can tell it and remove it.
-const QLatin1String kTemporaryMark(".tmp-");
-constexpr qint64 kStaleSeconds = 60;
-
-// The file a path finally names, its links followed (the last may lead nowhere); empty when
-// the links go round.
-QString finalTarget(const QString& path)
-{
-    QString current = QFileInfo(path).absoluteFilePath();
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
-        current = info.symLinkTarget();
-    }
-    return QString();
-}
-
 // Reads exactly length bytes from the current position; false when the file ends early or
 // fails.
 bool readExactly(QFile& file, char* out, std::int64_t length)
@@ -161,10 +140,10 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
     const std::int64_t keep = std::min(edit.offset, size);
     const std::int64_t resume = std::min(edit.offset + edit.removed, size);
 
-    const QString target = finalTarget(path);
+    QString problem;
+    const QString target = filesync::finalTarget(path, &problem);
     if (target.isEmpty())
-        return {cannotWrite(path, systemError(ELOOP))};
-    const QFileInfo targetInfo(target);
+        return {cannotWrite(path, problem)};
     if (source.file) {
         // A book this user may not write is not replaced either.
         const int probe = ::open(QFile::encodeName(target).constData(),
@@ -173,8 +152,8 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
             return {cannotWrite(path, systemError(errno))};
         ::close(probe);
     }
-    QTemporaryFile out(targetInfo.absoluteDir().filePath(targetInfo.fileName() + kTemporaryMark +
-                                                         QLatin1String("XXXXXX")));
+    // Named as every file replaced whole is, so that a start after a kill removes it.
+    QTemporaryFile out(filesync::temporaryFileTemplate(target));
     if (!out.open())
         return {cannotWrite(path, out.errorString())};
     if (source.file) {
@@ -248,7 +227,6 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
     // machine that stops at once keeps one of them whole.
     if (!out.flush())
         return fail(cannotWrite(path, out.errorString()));
-    QString problem;
     if (!filesync::syncFileData(out.handle(), &problem))
         return fail(cannotWrite(path, problem));
     if (::rename(QFile::encodeName(out.fileName()).constData(),
@@ -433,36 +411,8 @@ BookOutcome DeleteRecord(const QString& folder, Book book, int k, const AddressR
 
 int removeStaleBookFiles(const QString& folder)
 {
-    const qint64 oldest = QDateTime::currentSecsSinceEpoch() - kStaleSeconds;
-    int removed = 0;
-    for (const Book book : {Book::WhitePages, Book::YellowPages}) {
-        const QString target = finalTarget(bookPath(folder, book));
-        if (target.isEmpty())
-            continue;
-        const QFileInfo info(target);
-        const QString prefix = info.fileName() + kTemporaryMark;
-        const auto ours = [&prefix](const QString& name) {
-            return name.size() == prefix.size() + 6 && name.startsWith(prefix) &&
-                   std::all_of(name.cbegin() + prefix.size(), name.cend(), [](QChar c) {
-                       const char16_t u = c.unicode();
-                       return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') ||
-                              (u >= 'a' && u <= 'z');
-                   });
-        };
-        const QDir dir = info.absoluteDir();
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (!ours(name))
-                continue;
-            const QByteArray file = QFile::encodeName(dir.filePath(name));
-            struct stat st;
-            if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-                st.st_mtim.tv_sec >= oldest)
-                continue;
-            if (::unlink(file.constData()) == 0)
-                ++removed;
-        }
-    }
-    return removed;
+    return filesync::removeStaleTemporaryFiles(bookPath(folder, Book::WhitePages)) +
+           filesync::removeStaleTemporaryFiles(bookPath(folder, Book::YellowPages));
 }
 
 } // namespace kestrel

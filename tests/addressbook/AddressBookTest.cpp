@@ -1,5 +1,6 @@
 #include "addressbook/AddressBook.h"
 
+#include "FileAge.h"
 #include "addressbook/AddressRecord.h"
 
 #include <QDir>
@@ -9,8 +10,6 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
-#include <ctime>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -550,15 +549,6 @@ TEST_F(BookFiles, FullDiskLeavesTheBookAsItWas)
     EXPECT_EQ(leftovers(), QStringList());
 }
 
-void ageTwoMinutes(const QString& path)
-{
-    timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 120;
-    times[1] = times[0];
-    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
-
 // A write killed at any moment leaves the old book or the new one, whole, and at most its own
 // temporary file, which the next start removes: no copy of the book stays behind.
 TEST_F(BookFiles, KilledWritesLeaveOldOrNewBookAndTheNextStartRemovesTheirScraps)
@@ -621,7 +611,7 @@ TEST_F(BookFiles, KilledWritesLeaveOldOrNewBookAndTheNextStartRemovesTheirScraps
             ASSERT_LE(left.size(), 1) << w.name << ": " << left.join(' ').toStdString();
             for (const QString& name : left) {
                 ASSERT_TRUE(ours.match(name).hasMatch()) << w.name << ": " << name.toStdString();
-                ageTwoMinutes(m_dir.filePath(name));
+                test::makeOlder(m_dir.filePath(name), 120);
             }
             scraps += int(left.size());
             EXPECT_EQ(removeStaleBookFiles(folder()), int(left.size()));
@@ -670,11 +660,7 @@ TEST_F(BookFiles, OnlyStaleTemporaryFilesOfOurOwnAreRemoved)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.name;
         f.write("a copy of the book");
         f.close();
-        timespec times[2];
-        ::clock_gettime(CLOCK_REALTIME, &times[0]);
-        times[0].tv_sec -= c.ageSeconds;
-        times[1] = times[0];
-        ::utimensat(AT_FDCWD, QFile::encodeName(f.fileName()).constData(), times, 0);
+        ASSERT_TRUE(test::makeOlder(f.fileName(), c.ageSeconds)) << c.name;
     }
     // A folder of our name is no file of ours.
     ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("address.yel.tmp-Folder")));

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "FakePlatform.h"
+#include "FileAge.h"
 #include "PseudoTerminal.h"
 #include "addressbook/DialCommand.h"
 #include "addressbook/addr3.h"
@@ -248,7 +249,7 @@ TEST_F(DialerLineTest, APortLockedByAnotherProgramIsDeviceUnavailableAndItsLockS
         platform.messages.clear();
         ForeignLock other(modem.devicePath(), form);
         ASSERT_TRUE(other.holding()) << "cannot write " << other.path().toStdString();
-        other.age(3600);
+        test::makeOlder(other.path(), 3600);
         const QByteArray lock = other.content();
         addr3* w = open();
         dial(w);

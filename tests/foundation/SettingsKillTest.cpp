@@ -1,3 +1,4 @@
+#include "FileAge.h"
 #include "foundation/IniFile.h"
 #include "foundation/SettingsFile.h"
 #include "writer/KillLoop.h"
@@ -26,15 +27,6 @@ QByteArray contentOf(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void ageTwoMinutes(const QString& path)
-{
-    timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 120;
-    times[1] = times[0];
-    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
 }
 
 // A child writes settings and log records in a loop and is killed at random moments; after
@@ -128,7 +120,7 @@ TEST(SettingsKillLoop, AWriteKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
         ASSERT_LE(left.size(), 1) << "kill " << kill << ": " << left.join(' ').toStdString();
         cutShort += int(left.size());
         for (const QString& name : left)
-            ageTwoMinutes(profile + "/" + name);
+            test::makeOlder(profile + "/" + name, 120);
 
         // The log: whole records only, none lost, each the one its place asks for, and no
         // other file beside it.

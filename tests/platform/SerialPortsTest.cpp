@@ -1,5 +1,6 @@
 #include "platform/linux/SerialPorts.h"
 
+#include "FileAge.h"
 #include "PseudoTerminal.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/SerialLock.h"
@@ -281,7 +282,7 @@ TEST_F(SerialPortsTest, ALockOfAProgramThatRunsMeansInUseAndIsLeftAsItIs)
         ForeignLock other(modem.devicePath(), c.form);
         ASSERT_TRUE(other.holding()) << c.name << ": cannot write " << other.path().toStdString();
         if (c.ageSeconds)
-            other.age(c.ageSeconds);
+            test::makeOlder(other.path(), c.ageSeconds);
         const QByteArray before = other.content();
         const QFileInfo was(other.path());
         QString error;

@@ -222,13 +222,4 @@ void ForeignLock::endProcess()
     m_pid = -1;
 }
 
-void ForeignLock::age(int seconds) const
-{
-    timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= seconds;
-    times[1] = times[0];
-    ::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), times, 0);
-}
-
 } // namespace kestrel::test

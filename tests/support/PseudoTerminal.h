@@ -93,8 +93,6 @@ public:
     // Ends the child and waits for it, so that its process id names no process; the lock
     // stays.
     void endProcess();
-    // Sets the lock file's modification time this many seconds back.
-    void age(int seconds) const;
 
 private:
     QString m_path;
