@@ -144,6 +144,14 @@ ForeignLock::ForeignLock(const QString& devicePath, Form form, const QString& lo
 {
     const QByteArray path = QFile::encodeName(m_path);
     const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    // A lock that a test killed half way left for a device of the same number, whose process
+    // has ended, is no other program's.
+    if (QFile old(m_path); old.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const int pid = old.readLine().trimmed().toInt(&ok);
+        if (ok && pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            QFile::remove(m_path);
+    }
     int ready[2];
     if (::pipe(ready) != 0)
         return;
