@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
@@ -130,9 +131,10 @@ TEST(SettingsKillLoop, AWriteKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
         records = log.size() / 10;
         for (qint64 i = 1; i <= records; ++i)
             ASSERT_EQ(log.mid((i - 1) * 10, 10), killLoopRecord(i)) << "kill " << kill;
+        // A kill before the first record leaves no log yet.
         ASSERT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                        QDir::NoDotAndDotDot),
-                  QStringList{"scan.inf"})
+                  QFileInfo::exists(data + "/scan.inf") ? QStringList{"scan.inf"} : QStringList())
             << "kill " << kill;
     }
     settingsfile::removeStaleTemporaryFiles(file);
