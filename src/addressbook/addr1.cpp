@@ -342,17 +342,24 @@ void addr1::editEntry(int k)
 void addr1::deleteEntry(int k)
 {
     Platform& platform = m_app.platform;
+    // The entry is the one shown now: the list may be read again while the question is up
+    // (the window is activated again), and the book may change meanwhile.
+    const Book book = bookOnShow(m_app.shared);
+    const AddressRecord shown = m_app.shared.AddressTable[std::size_t(k)];
     const MessageResult answer = platform.messageBox(
         this, QStringLiteral(" Continue Deleting currently selected Item.."),
         QStringLiteral(" Address Deletion "), MessageIcon::Stop, MessageButtons::YesNo);
     if (answer != MessageResult::Yes)
         return;
-    const BookOutcome deleted = DeleteRecord(m_app.shared, platform.programDirectory(), k);
+    const BookOutcome deleted = DeleteRecord(platform.programDirectory(), book, k, shown);
     if (!deleted.ok())
         platform.messageBox(this,
-                            QStringLiteral("The entry was not deleted; the %1 are as they were."
-                                           "\n\n%2")
-                                .arg(bookName(bookOnShow(m_app.shared)), deleted.problem),
+                            (deleted.replaced
+                                 ? QStringLiteral("The entry was deleted, but the %1 may not be "
+                                                  "on the disk yet.\n\n%2")
+                                 : QStringLiteral("The entry was not deleted; the %1 are as they "
+                                                  "were.\n\n%2"))
+                                .arg(bookName(book), deleted.problem),
                             kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
     LoadAddressList(0);
 }

@@ -283,7 +283,7 @@ void addr2::Command3D1_Click(int index)
     } else {
         outcome = OverwriteRecord(folder, book, k, record);
     }
-    if (!outcome.ok()) {
+    if (!outcome.ok() && !outcome.replaced) {
         // The window stays with what was typed, so nothing is lost.
         m_app.platform.messageBox(
             this,
@@ -293,6 +293,13 @@ void addr2::Command3D1_Click(int index)
         return;
     }
     shared.YellowPagesShown = book == Book::YellowPages;
+    // Saved, but its folder could not be synced: saving again would add it twice.
+    if (!outcome.ok())
+        m_app.platform.messageBox(
+            this,
+            QStringLiteral("The entry was saved, but the %1 may not be on the disk yet.\n\n%2")
+                .arg(bookName(book), outcome.problem),
+            kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
     if (savedAsNew)
         m_app.platform.messageBox(
             this,

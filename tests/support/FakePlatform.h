@@ -122,6 +122,9 @@ public:
     std::vector<Message> messages;
     // Answers for the next message boxes; Ok (or the first button) when empty.
     std::deque<MessageResult> answers;
+    // Runs while a message box is up, before it is answered: what the program and others may
+    // do meanwhile (a window activated again, a file changed).
+    std::function<void()> whileMessageShown;
     std::vector<QWidget*> topmost;
     std::vector<Dock> docks;
     int beeps = 0;
@@ -190,7 +193,8 @@ public:
     std::vector<int> serialCloses;
     std::set<int> openSerialPorts;
     // Ports that fail to open, with the reason; when serialWriteError is set, writes fail
-    // with it. onSerialWrite runs as a write begins.
+    // with it. onSerialWrite runs as a write begins; the writer is told how it went from the
+    // event loop, as by a real line.
     std::map<int, QString> serialOpenErrors;
     QString serialWriteError;
     std::function<void()> onSerialWrite;
