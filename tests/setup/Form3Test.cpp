@@ -15,6 +15,7 @@
 #include "platform/forms/ThreeD.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -687,6 +688,67 @@ TEST_F(Form3Test, ActivationShowsTheStoredSettingsAgain)
         EXPECT_EQ(shared.AlarmAt, c.alarmAt);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A message box of the program comes and goes over the dialog, as a real one does: it takes
+// the active state and, once answered, gives it back.
+void answerMessagesAsWindows(test::FakePlatform& platform, QWidget* dialog)
+{
+    platform.onMessageBox = [dialog](QWidget*) {
+        QDialog box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QCoreApplication::processEvents();
+        box.hide();
+        QApplication::setActiveWindow(dialog);
+        QCoreApplication::processEvents();
+    };
+}
+
+TEST_F(Form3Test, ARefusedTimeKeepsTheOtherChoicesOnceTheMessageIsAnswered)
+{
+    shared.AlarmAt = 730;
+    Form3* f = open();
+    QApplication::setActiveWindow(f);
+    answerMessagesAsWindows(platform, f);
+    f->Option1->setValue(true);
+    f->Option3D3->setValue(true);
+    f->Check3D1->setValue(1);
+    f->Text1->SetFocus();
+    QTest::keyClicks(f->Text1, "9999");
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->Option1->Value()) << "\"Reboots and Starts Win\" is kept";
+    EXPECT_TRUE(f->Option3D3->Value()) << "and so is \"24:00:00\"";
+    EXPECT_EQ(f->Check3D1->Value(), 1);
+    EXPECT_EQ(f->Text1->Text(), "99:99") << "the time to correct";
+
+    // The time corrected, OK stores every choice the user made.
+    ASSERT_TRUE(f->Text1->hasFocus());
+    QTest::keyClicks(f->Text1, "0845");
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(stored("Exit_Option"), "A");
+    EXPECT_EQ(stored("Time_Display"), "3");
+    EXPECT_EQ(stored("AlarmTime"), "2045");
+}
+
+TEST_F(Form3Test, AFailedSaveKeepsTheChoicesOnceTheMessageIsAnswered)
+{
+    Form3* f = open();
+    QApplication::setActiveWindow(f);
+    answerMessagesAsWindows(platform, f);
+    f->Option2->setValue(true);
+    f->Option3D2->setValue(true);
+    failWrites();
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(isOpen());
+    EXPECT_TRUE(f->Option2->Value());
+    EXPECT_TRUE(f->Option3D2->Value());
 }
 
 TEST_F(Form3Test, TheMaintenanceButtonsOpenTheDuePromptOfTheirJobModally)

@@ -120,6 +120,8 @@ public:
     std::vector<Message> messages;
     // Answers for the next message boxes; Ok (or the first button) when empty.
     std::deque<MessageResult> answers;
+    // Runs while a message box is up, with the window it was shown over.
+    std::function<void(QWidget* parent)> onMessageBox;
     std::vector<QWidget*> topmost;
     std::vector<Dock> docks;
     int beeps = 0;

@@ -797,9 +797,11 @@ void Form::changeEvent(QEvent* event)
             becomeActive();
         } else {
             // Only another window of this program takes the active state away, as with the
-            // old toolkit; switching to another program and back is not a new activation.
+            // old toolkit; switching to another program and back is not a new activation, nor
+            // is answering a message box or a file dialog the program shows over the form.
             QWidget* now = QApplication::activeWindow();
-            if (now && now != this && m_active) {
+            const bool ownDialog = now && now->isModal() && !qobject_cast<Form*>(now);
+            if (now && now != this && m_active && !ownDialog) {
                 m_active = false;
                 Form_Deactivate();
             }

@@ -157,8 +157,9 @@ signals:
 protected:
     virtual void Form_Load() {}
     // Runs whenever the form becomes the program's active window: when first shown, when the
-    // user comes back to it from another window of the program, and when a modal window it
-    // opened closes. Coming back from another program is no activation.
+    // user comes back to it from another window of the program, and when a modal form it
+    // opened closes. Coming back from another program is no activation, nor is coming back
+    // from a message box or a file dialog.
     virtual void Form_Activate() {}
     virtual void Form_Deactivate() {}
     virtual void Form_KeyDown(int /*keyCode*/, int /*shift*/) {}
