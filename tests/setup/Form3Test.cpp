@@ -254,6 +254,27 @@ TEST_F(Form3Test, DigitsOvertypeTheMaskAndEverythingElseIsDiscarded)
     EXPECT_EQ(f->Text1->Text().size(), 5);
 }
 
+// A click into the time box selects the first digit, as Tab does, so that typing overtypes the
+// mask from its start.
+TEST_F(Form3Test, AClickIntoTheTimeBoxSelectsTheFirstDigit)
+{
+    shared.AlarmAt = 2400;
+    Form3* f = open();
+    QApplication::setActiveWindow(f);
+    f->Command3->SetFocus();
+    ASSERT_EQ(f->Text1->Text(), "24:00");
+    QTest::mouseClick(f->Text1, Qt::LeftButton, {},
+                      QPoint(f->Text1->width() - 4, f->Text1->height() / 2));
+    ASSERT_TRUE(f->Text1->hasFocus());
+    EXPECT_EQ(f->Text1->SelStart(), 0);
+    EXPECT_EQ(f->Text1->SelLength(), 1);
+    QTest::keyClicks(f->Text1, "0845");
+    EXPECT_EQ(f->Text1->Text(), "08:45");
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(stored("AlarmTime"), "845");
+}
+
 TEST_F(Form3Test, TheDigitPositionIsKeptBetweenOpenings)
 {
     Form3* f = open();

@@ -3,12 +3,16 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Shapes.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrel::forms {
 
@@ -130,6 +134,48 @@ void TextBox::setText(const QString& text)
 {
     QLineEdit::setText(text);
     updateAccessibleName(text);
+}
+
+void TextBox::focusInEvent(QFocusEvent* event)
+{
+    m_focusedByMouse = event->reason() == Qt::MouseFocusReason;
+    QLineEdit::focusInEvent(event);
+}
+
+void TextBox::mousePressEvent(QMouseEvent* event)
+{
+    const bool entering = std::exchange(m_focusedByMouse, false);
+    if (entering && event->button() == Qt::LeftButton && hasSelectedText()) {
+        m_heldPress = event->position();
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void TextBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_heldPress) {
+        if (!(event->buttons() & Qt::LeftButton) ||
+            (event->position() - *m_heldPress).manhattanLength() <
+                QApplication::startDragDistance()) {
+            event->accept();
+            return;
+        }
+        // The user drags: the selection runs from where the press was.
+        QMouseEvent press(QEvent::MouseButtonPress, *m_heldPress, mapToGlobal(*m_heldPress),
+                          Qt::LeftButton, Qt::LeftButton, event->modifiers());
+        m_heldPress.reset();
+        QLineEdit::mousePressEvent(&press);
+    }
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_heldPress.reset();
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 int TextBox::SelStart() const
