@@ -12,6 +12,7 @@
 #include "programs/ProgramIcons.h"
 #include "programs/getexe.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -235,6 +236,28 @@ TEST_F(ProgramSetupTest, NineIconsScrollThroughTheFourPreviews)
     EXPECT_EQ(previews(form), (QList<int>{5, 6, 7, 8}));
     QTest::mouseClick(form->Picture1(3), Qt::LeftButton);
     EXPECT_EQ(form->ChosenIconNumber, 8);
+}
+
+// A screen reader names each preview after the icon it shows, the number a click chooses.
+TEST_F(ProgramSetupTest, ThePreviewsAreNamedAfterTheIconsTheyShow)
+{
+    const auto names = [](Form4* form) {
+        QStringList n;
+        for (int i = 0; i < 4; ++i)
+            n << QAccessible::queryAccessibleInterface(form->Picture1(i))->text(QAccessible::Name);
+        return n;
+    };
+    const QString nine = makeProgram("nine.exe", 9);
+    const QString three = makeProgram("three.exe", 3);
+    Form4* form = open(1, false);
+    EXPECT_EQ(names(form), (QStringList{"Icon 1", "Icon 2", "Icon 3", "Icon 4"}));
+    choose(form, nine);
+    clickScrollArrow(form->HScroll1, QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(names(form), (QStringList{"Icon 2", "Icon 3", "Icon 4", "Icon 5"}));
+    form->HScroll1->setValue(9);
+    EXPECT_EQ(names(form), (QStringList{"Icon 6", "Icon 7", "Icon 8", "Icon 9"}));
+    choose(form, three);
+    EXPECT_EQ(names(form), (QStringList{"Icon 1", "Icon 2", "Icon 3", "Icon 4"}));
 }
 
 TEST_F(ProgramSetupTest, AFileOfThreeIconsNeedsNoScrolling)
