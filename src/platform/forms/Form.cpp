@@ -392,11 +392,13 @@ void Form::popupAt(Menu* menu, const QPoint& globalPos)
         return;
     QPointer<Menu> guard(menu);
     menu->m_popupOpen = true;
-    QAction* chosen = popup->exec(globalPos);
+    menu->m_popupChoice = nullptr;
+    popup->exec(globalPos);
     if (!guard)
         return;
     menu->m_popupOpen = false;
-    if (auto* item = chosen ? qobject_cast<Menu*>(chosen->parent()) : nullptr)
+    // Every way of choosing an item triggers it, which notes it here.
+    if (Menu* item = std::exchange(menu->m_popupChoice, nullptr))
         item->chosen();
 }
 
