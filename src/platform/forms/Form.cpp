@@ -899,15 +899,21 @@ void Form::mousePressEvent(QMouseEvent* event)
     }
     const QPoint pos = event->position().toPoint();
     QWindow* window = windowHandle();
+    // Under X11 the window follows a dragged caption or edge by itself: handing the drag to
+    // the window manager loses it when the manager's pointer grab comes too late, as it does
+    // on a busy machine, and a manager told that the window offers no functions of its own
+    // (see the Motif hints) refuses it. Elsewhere (Wayland) only the compositor can move or
+    // resize a window.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
     if (const Qt::Edges edges = resizeEdgesAt(pos); edges && window) {
-        window->startSystemResize(edges);
+        if (x11 || !window->startSystemResize(edges)) {
+            m_resizeEdges = edges;
+            m_dragOffset = event->globalPosition().toPoint();
+            m_resizeFrom = geometry();
+        }
         return;
     }
     if (ownCaptionRect().contains(pos)) {
-        // Under X11 the window follows the dragged caption by itself: handing the drag to the
-        // window manager loses it when the manager's pointer grab comes too late, as it does
-        // on a busy machine. Elsewhere (Wayland) only the compositor can move a window.
-        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
         if (x11 || !window || !window->startSystemMove()) {
             m_dragging = true;
             m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
@@ -919,6 +925,13 @@ void Form::mousePressEvent(QMouseEvent* event)
 
 void Form::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_resizeEdges) {
+        if (event->buttons() & Qt::LeftButton) {
+            resizeByDrag(event->globalPosition().toPoint() - m_dragOffset);
+            return;
+        }
+        m_resizeEdges = {};
+    }
     if (m_dragging) {
         if (event->buttons() & Qt::LeftButton) {
             move(event->globalPosition().toPoint() - m_dragOffset);
@@ -940,8 +953,30 @@ void Form::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
+void Form::resizeByDrag(const QPoint& by)
+{
+    // The edges that were not dragged stay where they are; the window keeps room for its
+    // frame and caption bar.
+    const QMargins m = nonClientMargins();
+    const int leastWidth = m.left() + m.right() + 1, leastHeight = m.top() + m.bottom() + 1;
+    QRect g = m_resizeFrom;
+    if (m_resizeEdges & Qt::LeftEdge)
+        g.setLeft(std::min(g.left() + by.x(), g.right() + 1 - leastWidth));
+    if (m_resizeEdges & Qt::RightEdge)
+        g.setRight(std::max(g.right() + by.x(), g.left() + leastWidth - 1));
+    if (m_resizeEdges & Qt::TopEdge)
+        g.setTop(std::min(g.top() + by.y(), g.bottom() + 1 - leastHeight));
+    if (m_resizeEdges & Qt::BottomEdge)
+        g.setBottom(std::max(g.bottom() + by.y(), g.top() + leastHeight - 1));
+    setGeometry(g);
+}
+
 void Form::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_resizeEdges && event->button() == Qt::LeftButton) {
+        m_resizeEdges = {};
+        return;
+    }
     if (m_dragging && event->button() == Qt::LeftButton) {
         m_dragging = false;
         return;

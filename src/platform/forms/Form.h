@@ -206,6 +206,8 @@ private:
     int ownBorderWidth() const;
     QRect ownCaptionRect() const;
     Qt::Edges resizeEdgesAt(const QPoint& pos) const;
+    // Moves the dragged edges by the distance from where the drag began.
+    void resizeByDrag(const QPoint& by);
     bool isFromInnerWidget(QWidget* w, QEvent* event) const;
     bool runUnload(int mode);
     void endOfProgram();
@@ -246,9 +248,12 @@ private:
     bool m_applyingGeometry = false;
     bool m_replayingKey = false;
     QKeyEvent* m_previewedKey = nullptr;
-    // Dragging the own caption bar where the window manager cannot move the window for us.
+    // Dragging the own caption bar or frame where the window manager cannot move or resize the
+    // window for us; while resizing, m_dragOffset is where the drag began.
     QPoint m_dragOffset;
     bool m_dragging = false;
+    Qt::Edges m_resizeEdges;
+    QRect m_resizeFrom;
 };
 
 } // namespace kestrel::forms
