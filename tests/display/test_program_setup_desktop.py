@@ -80,47 +80,10 @@ class ProgramSetup(DesktopTest):
         with open(ran) as f:
             return f.read().splitlines()
 
-    def test_edit_item_chooses_another_program_in_the_lists(self):
-        alpha = self.make_program("alpha", "#FF0000")
-        beta = self.make_program("beta", "#0000FF")
-        self.start_with(f'[Program Icons]\nIcon_4="{alpha}"|1|ALPHA|\n')
-        self.expand()
-        self.desk.wait(lambda: self.colour_count(self.button(4), "#FF0000") > 200,
-                       "the first program's icon on the button")
-
-        # Right-click the button; in the popup: Setup, Icons, then its second item.
-        bx, by, bw, bh = self.button(4)
-        before = set(self.desk.windows())
-        shown = lambda: set(self.desk.search("--onlyvisible", "--class", "kestrel"))
-        known = shown()
-        self.desk.run(["xdotool", "mousemove", str(bx + bw // 2), str(by + bh // 2), "click",
-                       "3"], check=True)
-        self.desk.wait(lambda: shown() - known, "the popup")
-        self.key("Down", "Down", "Right", "Down", "Return")
-        dialog = self.desk.wait(lambda: next((w for w in self.desk.windows() if w not in before
-                                              and self.desk.name(w)[0] == "Setup your Programs"),
-                                             None), "the program setup dialog")
-
-        # The dialog starts in the title box, filled in for the button; Tab twice reaches the
-        # file list, where the next program is picked; back in the title box, Enter adds.
-        self.desk.wait(lambda: self.desk.active_window() == dialog, "the dialog to be active")
-        self.key("Tab", "Tab", "Down", "shift+Tab", "shift+Tab")
-        self.desk.run(["xdotool", "type", "--delay", "80", "beta tool"], check=True)
-        self.key("Return")
-        self.desk.wait(lambda: not self.desk.is_viewable(dialog), "the dialog to close")
-        self.desk.wait(lambda: self.desk.geometry(self.bar)[3] == self.h, "the bar to collapse")
-        self.assertEqual(self.settings_entry(4), f'"{beta}"|1|BETA TOOL|')
-
-        self.expand()
-        self.desk.wait(lambda: self.colour_count(self.button(4), "#0000FF") > 200,
-                       "the new program's icon on the button")
-        self.assertEqual(self.colour_count(self.button(4), "#FF0000"), 0)
-        self.assertEqual(self.click_and_wait_for_run(4, "beta"), [])
-        self.assertFalse(os.path.exists(os.path.join(self.tools, "alpha.ran")))
-
     def open_for_editing(self, slot):
-        """Opens the program setup dialog for the slot through the popup menu, as in
-        Icons > Edit Item; returns its window once it is active."""
+        """Opens the program setup dialog for the slot through the popup menu: right-clicks the
+        button, then Setup, Icons and its second item, Edit Item; returns its window once it is
+        active."""
         bx, by, bw, bh = self.button(slot)
         before = set(self.desk.windows())
         shown = lambda: set(self.desk.search("--onlyvisible", "--class", "kestrel"))
@@ -134,6 +97,31 @@ class ProgramSetup(DesktopTest):
                                              None), "the program setup dialog")
         self.desk.wait(lambda: self.desk.active_window() == dialog, "the dialog to be active")
         return dialog
+
+    def test_edit_item_chooses_another_program_in_the_lists(self):
+        alpha = self.make_program("alpha", "#FF0000")
+        beta = self.make_program("beta", "#0000FF")
+        self.start_with(f'[Program Icons]\nIcon_4="{alpha}"|1|ALPHA|\n')
+        self.expand()
+        self.desk.wait(lambda: self.colour_count(self.button(4), "#FF0000") > 200,
+                       "the first program's icon on the button")
+
+        dialog = self.open_for_editing(4)
+        # The dialog starts in the title box, filled in for the button; Tab twice reaches the
+        # file list, where the next program is picked; back in the title box, Enter adds.
+        self.key("Tab", "Tab", "Down", "shift+Tab", "shift+Tab")
+        self.desk.run(["xdotool", "type", "--delay", "80", "beta tool"], check=True)
+        self.key("Return")
+        self.desk.wait(lambda: not self.desk.is_viewable(dialog), "the dialog to close")
+        self.desk.wait(lambda: self.desk.geometry(self.bar)[3] == self.h, "the bar to collapse")
+        self.assertEqual(self.settings_entry(4), f'"{beta}"|1|BETA TOOL|')
+
+        self.expand()
+        self.desk.wait(lambda: self.colour_count(self.button(4), "#0000FF") > 200,
+                       "the new program's icon on the button")
+        self.assertEqual(self.colour_count(self.button(4), "#FF0000"), 0)
+        self.assertEqual(self.click_and_wait_for_run(4, "beta"), [])
+        self.assertFalse(os.path.exists(os.path.join(self.tools, "alpha.ran")))
 
     def test_a_box_clicked_into_takes_what_is_typed_in_the_place_of_its_text(self):
         alpha = self.make_program("alpha", "#FF0000")
