@@ -9,7 +9,7 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libx11-dev
   libgtest-dev libgmock-dev
   fonts-liberation
-  xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils wmctrl xterm imagemagick faketime
+  xvfb openbox icewm xdotool x11-utils x11-apps x11-xserver-utils wmctrl xterm imagemagick faketime
   socat strace dbus dbus-x11 at-spi2-core python3 python3-dbus python3-gi
   binutils-mingw-w64-x86-64 icoutils
   dpkg-dev file lintian desktop-file-utils appstream man-db

@@ -311,7 +311,6 @@ void Form3::Combo1_KeyPress(int& keyAscii)
 
 void Form3::Command10_Click()
 {
-    Shared& s = m_app.shared;
     const bool pm = Check3D1->Value() == 1;
     std::int16_t alarmAt = m_shownAlarmAt;
     if (Text1->Text() != m_shown.text || pm != m_shown.pm) {
@@ -329,22 +328,33 @@ void Form3::Command10_Click()
         }
         alarmAt = *typed;
     }
-    s.AlarmAt = alarmAt;
-    s.Exit_Option = exitOptionOf(Option1->Value() ? 0 : Option2->Value() ? 1 : 2);
-    s.TimeDisplay = timeDisplayOf(Option3D1->Value() ? 0 : Option3D2->Value() ? 1 : 2);
-    s.ComPort = Combo1->Text();
+    const QString exitOption = exitOptionOf(Option1->Value() ? 0 : Option2->Value() ? 1 : 2);
+    const std::int16_t timeDisplay = timeDisplayOf(Option3D1->Value()   ? 0
+                                                   : Option3D2->Value() ? 1
+                                                                        : 2);
+    const QString comPort = Combo1->Text();
 
+    // The four keys are saved together or not at all; the values in memory change only once
+    // they are saved, so that what the program acts on is what the file says. A failed save
+    // leaves the dialog open with the user's choices.
     QPointer<Form3> self(this);
-    Settings& settings = m_app.settings;
-    settings.WriteSetting(kSection, QStringLiteral("Exit_Option"), s.Exit_Option);
-    settings.WriteSetting(kSection, QStringLiteral("Time_Display"), QString::number(s.TimeDisplay));
-    settings.WriteSetting(kSection, QStringLiteral("AlarmTime"), QString::number(s.AlarmAt));
-    settings.WriteSetting(kSection, QStringLiteral("ComPort"), s.ComPort);
+    App& app = m_app;
+    if (!app.settings.WriteSettings(kSection,
+                                    {{QStringLiteral("Exit_Option"), exitOption},
+                                     {QStringLiteral("Time_Display"), QString::number(timeDisplay)},
+                                     {QStringLiteral("AlarmTime"), QString::number(alarmAt)},
+                                     {QStringLiteral("ComPort"), comPort}}))
+        return;
+    Shared& s = app.shared;
+    s.AlarmAt = alarmAt;
+    s.Exit_Option = exitOption;
+    s.TimeDisplay = timeDisplay;
+    s.ComPort = comPort;
 
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* view = dynamic_cast<SetupSettingsView*>(w))
             view->setupSettingsChanged();
-    // The writes yield to the event queue: the dialog may have been closed meanwhile.
+    // The write yields to the event queue: the dialog may have been closed meanwhile.
     if (self)
         unload();
 }
@@ -407,11 +417,15 @@ void Form3::chooseBackupSet(bool setA)
                                   MessageIcon::Exclamation, MessageButtons::Ok);
         return;
     }
-    Shared& s = m_app.shared;
+    // The set is the program's only once it is saved.
+    App& app = m_app;
+    if (!app.settings.WriteSetting(
+            kSection, setA ? QStringLiteral("BackupA_Set") : QStringLiteral("BackupH_Set"), chosen))
+        return;
+    Shared& s = app.shared;
     (setA ? s.BackupA_Set : s.BackupH_Set) = chosen;
-    showBackupSet(setA ? Command4 : Command8, chosen);
-    m_app.settings.WriteSetting(
-        kSection, setA ? QStringLiteral("BackupA_Set") : QStringLiteral("BackupH_Set"), chosen);
+    if (self && !isUnloaded())
+        showBackupSet(setA ? Command4 : Command8, chosen);
 }
 
 Form3* showSetupDialog(App& app, SetupDialogPlace place)

@@ -344,7 +344,7 @@ TEST_F(AddressListWindow, DeleteRemovesTheEntryShownWhenPressedWhateverWasReload
         // While the question is up, another program rewrites the book and the list window
         // becomes active again, which reads the book anew.
         bool changed = false;
-        platform.whileMessageShown = [&] {
+        platform.onMessageBox = [&](QWidget*) {
             if (std::exchange(changed, true))
                 return;
             writeBook(Book::WhitePages, c.meanwhile);
@@ -359,7 +359,7 @@ TEST_F(AddressListWindow, DeleteRemovesTheEntryShownWhenPressedWhateverWasReload
             EXPECT_TRUE(platform.messages[1].text.startsWith("The entry was not deleted"))
                 << c.name;
         }
-        platform.whileMessageShown = nullptr;
+        platform.onMessageBox = nullptr;
         test::destroyAllWindows();
     }
 }

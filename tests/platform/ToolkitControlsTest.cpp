@@ -8,6 +8,7 @@
 #include "platform/forms/Shapes.h"
 #include "platform/forms/ThreeD.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
@@ -122,6 +123,57 @@ TEST_F(ControlsTest, ACheckBoxTogglesAndReportsEveryChangeOfItsValue)
         box->setValue(7);
         EXPECT_EQ(box->Value(), 2) << "values beyond the greyed one are greyed";
     }
+}
+
+// A screen reader tells option buttons from check boxes and hears which are chosen, and can
+// choose one through its action as a click does.
+TEST_F(ControlsTest, ScreenReadersSeeTheKindAndTheChoiceOfOptionButtonsAndCheckBoxes)
+{
+    OptionForm f(platform);
+    auto* plain = f.form->add<CheckBox>("Check1", -1, {100, 2400, 1500, 300});
+    auto* threeD = f.form->add<Check3D>("Check3D1", -1, {100, 2800, 1500, 300});
+    threeD->setCaption("PM");
+    f.form->show();
+    f.overFrame[1]->setValue(true);
+    threeD->setValue(1);
+    plain->setValue(2);
+    const struct
+    {
+        QWidget* button;
+        QAccessible::Role role;
+        bool checked;
+        bool mixed;
+    } cases[] = {
+        {f.overFrame[0], QAccessible::RadioButton, false, false},
+        {f.overFrame[1], QAccessible::RadioButton, true, false},
+        {f.inFrame[0], QAccessible::RadioButton, false, false},
+        {threeD, QAccessible::CheckBox, true, false},
+        {plain, QAccessible::CheckBox, false, true},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.button->objectName().toStdString();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c.button);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->role(), c.role) << name;
+        EXPECT_TRUE(a->state().checkable) << name;
+        EXPECT_EQ(bool(a->state().checked), c.checked) << name;
+        EXPECT_EQ(bool(a->state().checkStateMixed), c.mixed) << name;
+        ASSERT_NE(a->actionInterface(), nullptr) << name;
+        EXPECT_TRUE(a->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()))
+            << name;
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(threeD)->text(QAccessible::Name), "PM");
+
+    QAccessible::queryAccessibleInterface(f.overFrame[2])
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(f.overFrame[2]->Value());
+    EXPECT_FALSE(f.overFrame[1]->Value());
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(f.overFrame[1])->state().checked);
+    QAccessible::queryAccessibleInterface(threeD)->actionInterface()->doAction(
+        QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(threeD->Value(), 0);
 }
 
 TEST_F(ControlsTest, ASortedListOrdersItsItemsWithoutRegardToCase)

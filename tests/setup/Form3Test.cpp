@@ -4,6 +4,7 @@
 #include "FakePlatform.h"
 #include "Windows.h"
 #include "foundation/App.h"
+#include "foundation/FailDevice.h"
 #include "foundation/Startup.h"
 #include "maintenance/form2.h"
 #include "platform/RawBytes.h"
@@ -15,6 +16,7 @@
 #include "setup/SetupOptions.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -83,6 +85,21 @@ protected:
     }
 
     bool isOpen() const { return app.forms.exists(QStringLiteral("Form3")); }
+
+    void writeSettingsFile(const QByteArray& content)
+    {
+        QFile f(app.settings.filePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    // Every write fails from now on, as on a full disk.
+    void failWrites()
+    {
+        app.settings.setWriteFilter([](QIODevice& file) -> std::unique_ptr<QIODevice> {
+            return std::make_unique<test::FailDevice>(file, 0);
+        });
+    }
 };
 
 TEST_F(Form3Test, LooksAsDesignedAndIsCentred)
@@ -247,6 +264,27 @@ TEST_F(Form3Test, DigitsOvertypeTheMaskAndEverythingElseIsDiscarded)
     EXPECT_EQ(f->Text1->Text().size(), 5);
 }
 
+// A click into the time box selects the first digit, as Tab does, so that typing overtypes the
+// mask from its start.
+TEST_F(Form3Test, AClickIntoTheTimeBoxSelectsTheFirstDigit)
+{
+    shared.AlarmAt = 2400;
+    Form3* f = open();
+    QApplication::setActiveWindow(f);
+    f->Command3->SetFocus();
+    ASSERT_EQ(f->Text1->Text(), "24:00");
+    QTest::mouseClick(f->Text1, Qt::LeftButton, {},
+                      QPoint(f->Text1->width() - 4, f->Text1->height() / 2));
+    ASSERT_TRUE(f->Text1->hasFocus());
+    EXPECT_EQ(f->Text1->SelStart(), 0);
+    EXPECT_EQ(f->Text1->SelLength(), 1);
+    QTest::keyClicks(f->Text1, "0845");
+    EXPECT_EQ(f->Text1->Text(), "08:45");
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(stored("AlarmTime"), "845");
+}
+
 TEST_F(Form3Test, TheDigitPositionIsKeptBetweenOpenings)
 {
     Form3* f = open();
@@ -345,6 +383,87 @@ TEST_F(Form3Test, OkWritesItsFourKeysInOrder)
                               "ComPort=COM3\n");
     EXPECT_EQ(shared.Exit_Option, "A");
     EXPECT_FALSE(isOpen());
+}
+
+// A save that fails changes nothing: not the file, not what the program acts on, not the
+// dialog, which stays open with the user's choices; the user is told once what was not saved
+// and why.
+TEST_F(Form3Test, AFailedSaveOfOkChangesNothingAndIsToldOnce)
+{
+    const QByteArray before("[Startup]\nExit_Option=C\nTime_Display=1\nAlarmTime=730\n");
+    writeSettingsFile(before);
+    LoadSettings(app);
+    Form3* f = open();
+    f->Option2->setValue(true);
+    f->Option3D3->setValue(true);
+    f->Combo1->setListIndex(1);
+    failWrites();
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+
+    ASSERT_EQ(platform.messages.size(), 1u) << "one message for the four keys";
+    const QString text = platform.messages[0].text;
+    for (const char* key : {"Exit_Option", "Time_Display", "AlarmTime", "ComPort"})
+        EXPECT_TRUE(text.contains(QLatin1String(key))) << key << ": " << text.toStdString();
+    EXPECT_TRUE(text.contains("No space left on device")) << text.toStdString();
+    EXPECT_TRUE(isOpen()) << "the dialog stays open";
+    EXPECT_TRUE(f->Option2->Value()) << "with the user's choices";
+    EXPECT_TRUE(f->Option3D3->Value());
+    EXPECT_EQ(f->Combo1->Text(), "COM2");
+    EXPECT_EQ(settingsFile(), before);
+    EXPECT_EQ(shared.Exit_Option, "C") << "the exit button acts on what the file says";
+    EXPECT_EQ(shared.TimeDisplay, 1);
+    EXPECT_EQ(shared.AlarmAt, 730);
+    EXPECT_EQ(shared.ComPort, "");
+
+    // Once the file can be written, the same OK saves all four keys at once.
+    app.settings.setWriteFilter({});
+    platform.messages.clear();
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(settingsFile(), "[Startup]\nExit_Option=B\nTime_Display=3\nAlarmTime=730\n"
+                              "ComPort=COM2\n");
+    EXPECT_EQ(shared.Exit_Option, "B");
+    EXPECT_EQ(shared.ComPort, "COM2");
+}
+
+TEST_F(Form3Test, AReopenedDialogAfterAFailedSaveShowsWhatTheFileSays)
+{
+    writeSettingsFile("[Startup]\nExit_Option=C\n");
+    LoadSettings(app);
+    Form3* f = open();
+    f->Option2->setValue(true);
+    failWrites();
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    QTest::mouseClick(f->Command9, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(isOpen());
+    f = open();
+    EXPECT_TRUE(f->Option3->Value()) << "\"Exits Windows\", as stored";
+    EXPECT_FALSE(f->Option2->Value());
+}
+
+TEST_F(Form3Test, ABackupSetThatCannotBeSavedIsNotTaken)
+{
+    const QString chosen = platform.root.filePath("sets/monthly.set");
+    platform.fileDialogAnswers = {chosen, chosen};
+    Form3* f = open();
+    failWrites();
+    rightPress(f->Command4);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].text.contains("BackupA_Set"));
+    EXPECT_TRUE(platform.messages[0].text.contains("No space left on device"));
+    EXPECT_EQ(shared.BackupA_Set, "'User Define Backup'");
+    EXPECT_EQ(f->Command4->Caption(), "'User Define Backup'");
+    EXPECT_FALSE(QFile::exists(app.settings.filePath()));
+
+    app.settings.setWriteFilter({});
+    rightPress(f->Command4);
+    EXPECT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(shared.BackupA_Set, chosen);
+    EXPECT_EQ(f->Command4->Caption(), "monthly.set") << "the button shows the set's file name";
+    EXPECT_EQ(stored("BackupA_Set"), chosen);
 }
 
 TEST_F(Form3Test, WithNoPortPickedOkStoresNotSetup)
@@ -670,6 +789,67 @@ TEST_F(Form3Test, ActivationShowsTheStoredSettingsAgain)
         EXPECT_EQ(shared.AlarmAt, c.alarmAt);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A message box of the program comes and goes over the dialog, as a real one does: it takes
+// the active state and, once answered, gives it back.
+void answerMessagesAsWindows(test::FakePlatform& platform, QWidget* dialog)
+{
+    platform.onMessageBox = [dialog](QWidget*) {
+        QDialog box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QCoreApplication::processEvents();
+        box.hide();
+        QApplication::setActiveWindow(dialog);
+        QCoreApplication::processEvents();
+    };
+}
+
+TEST_F(Form3Test, ARefusedTimeKeepsTheOtherChoicesOnceTheMessageIsAnswered)
+{
+    shared.AlarmAt = 730;
+    Form3* f = open();
+    QApplication::setActiveWindow(f);
+    answerMessagesAsWindows(platform, f);
+    f->Option1->setValue(true);
+    f->Option3D3->setValue(true);
+    f->Check3D1->setValue(1);
+    f->Text1->SetFocus();
+    QTest::keyClicks(f->Text1, "9999");
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->Option1->Value()) << "\"Reboots and Starts Win\" is kept";
+    EXPECT_TRUE(f->Option3D3->Value()) << "and so is \"24:00:00\"";
+    EXPECT_EQ(f->Check3D1->Value(), 1);
+    EXPECT_EQ(f->Text1->Text(), "99:99") << "the time to correct";
+
+    // The time corrected, OK stores every choice the user made.
+    ASSERT_TRUE(f->Text1->hasFocus());
+    QTest::keyClicks(f->Text1, "0845");
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(stored("Exit_Option"), "A");
+    EXPECT_EQ(stored("Time_Display"), "3");
+    EXPECT_EQ(stored("AlarmTime"), "2045");
+}
+
+TEST_F(Form3Test, AFailedSaveKeepsTheChoicesOnceTheMessageIsAnswered)
+{
+    Form3* f = open();
+    QApplication::setActiveWindow(f);
+    answerMessagesAsWindows(platform, f);
+    f->Option2->setValue(true);
+    f->Option3D2->setValue(true);
+    failWrites();
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(isOpen());
+    EXPECT_TRUE(f->Option2->Value());
+    EXPECT_TRUE(f->Option3D2->Value());
 }
 
 TEST_F(Form3Test, TheMaintenanceButtonsOpenTheDuePromptOfTheirJobModally)

@@ -87,13 +87,13 @@ void FakePlatform::changeScreen(const QSize& size)
         screenChanged();
 }
 
-MessageResult FakePlatform::messageBox(QWidget*, const QString& text, const QString& title,
+MessageResult FakePlatform::messageBox(QWidget* parent, const QString& text, const QString& title,
                                        MessageIcon icon, MessageButtons buttons)
 {
     calls << QStringLiteral("messageBox");
     messages.push_back({text, title, icon, buttons});
-    if (whileMessageShown)
-        whileMessageShown();
+    if (onMessageBox)
+        onMessageBox(parent);
     if (!answers.empty()) {
         MessageResult r = answers.front();
         answers.pop_front();

@@ -122,9 +122,10 @@ public:
     std::vector<Message> messages;
     // Answers for the next message boxes; Ok (or the first button) when empty.
     std::deque<MessageResult> answers;
-    // Runs while a message box is up, before it is answered: what the program and others may
-    // do meanwhile (a window activated again, a file changed).
-    std::function<void()> whileMessageShown;
+    // Runs while a message box is up, before it is answered, with the window it was shown
+    // over: what the program and others may do meanwhile (a window activated again, a file
+    // changed).
+    std::function<void(QWidget* parent)> onMessageBox;
     std::vector<QWidget*> topmost;
     std::vector<Dock> docks;
     int beeps = 0;

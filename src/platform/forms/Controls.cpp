@@ -3,8 +3,11 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Shapes.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSignalBlocker>
@@ -12,6 +15,7 @@
 #include <QStyleOptionButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrel::forms {
 
@@ -166,6 +170,48 @@ void TextBox::setText(const QString& text)
     updateAccessibleName(text);
     if (QLineEdit::text() != before)
         emit textChanged(QLineEdit::text());
+}
+
+void TextBox::focusInEvent(QFocusEvent* event)
+{
+    m_focusedByMouse = event->reason() == Qt::MouseFocusReason;
+    QLineEdit::focusInEvent(event);
+}
+
+void TextBox::mousePressEvent(QMouseEvent* event)
+{
+    const bool entering = std::exchange(m_focusedByMouse, false);
+    if (entering && event->button() == Qt::LeftButton && hasSelectedText()) {
+        m_heldPress = event->position();
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void TextBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_heldPress) {
+        if (!(event->buttons() & Qt::LeftButton) ||
+            (event->position() - *m_heldPress).manhattanLength() <
+                QApplication::startDragDistance()) {
+            event->accept();
+            return;
+        }
+        // The user drags: the selection runs from where the press was.
+        QMouseEvent press(QEvent::MouseButtonPress, *m_heldPress, mapToGlobal(*m_heldPress),
+                          Qt::LeftButton, Qt::LeftButton, event->modifiers());
+        m_heldPress.reset();
+        QLineEdit::mousePressEvent(&press);
+    }
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_heldPress.reset();
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 int TextBox::SelStart() const

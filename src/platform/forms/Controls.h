@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kestrel::forms {
@@ -99,8 +100,19 @@ public:
     bool Locked() const { return isReadOnly(); }
     void setLocked(bool on) { setReadOnly(on); }
 
+protected:
+    // The click that brings the focus keeps what GotFocus selected, as Tab does; a drag from
+    // it selects as usual, and a later click places the caret.
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     int m_maxLength = 0;
+    bool m_focusedByMouse = false;
+    // The press that brought the focus, held back while the button is down.
+    std::optional<QPointF> m_heldPress;
 };
 
 class CommandButton : public QPushButton, public Control

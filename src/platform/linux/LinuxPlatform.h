@@ -82,6 +82,7 @@ private:
     std::unique_ptr<DesktopWindows> m_windows;
     std::unique_ptr<ScreenWatch> m_screen;
     std::unique_ptr<QObject> m_titles;
+    std::unique_ptr<QObject> m_functions;
     std::unique_ptr<MemInfoFile> m_memInfo;
     bool m_x11Probed = false;
     bool m_ended = false;
