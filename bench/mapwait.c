@@ -1,13 +1,21 @@
-/* Starts a program and prints how many milliseconds pass until it maps a dock window,
- * followed by the program's process id. Used by startup.sh and performance.py. The program's
- * own output goes to /dev/null.
- *   mapwait COMMAND [ARG...]
+/* Starts a program and prints how many milliseconds pass until it maps a dock window and
+ * until the first window of the session is mapped (a splash comes before the bar), the
+ * program's process id, and the CPU time its threads had used when the dock window was mapped
+ * (which a busy machine stretches far less than the time on the clock). With --any the first
+ * window mapped is the one waited for (a program that has no dock window), so both times are
+ * the same. The program's own output goes to /dev/null. Used by startup.sh, performance.py
+ * and peers.py.
+ *   mapwait [--any] COMMAND [ARG...]   prints "DOCK_MS FIRST_MS PID CPU_MS"
+ * Gives up after 60 seconds, ending the program, with status 1.
  */
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-#include <fcntl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -54,6 +62,32 @@ static int holds_dock(xcb_connection_t *c, xcb_window_t w, xcb_atom_t type, xcb_
     return found;
 }
 
+/* The run time of all the process's threads (schedstat's first field, in nanoseconds). */
+static double cpu_ms(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/task", (int)pid);
+    DIR *tasks = opendir(path);
+    if (!tasks)
+        return -1;
+    double ns = 0;
+    struct dirent *t;
+    while ((t = readdir(tasks))) {
+        if (t->d_name[0] == '.')
+            continue;
+        char file[512];
+        snprintf(file, sizeof file, "%s/%s/schedstat", path, t->d_name);
+        FILE *f = fopen(file, "r");
+        unsigned long long run;
+        if (f && fscanf(f, "%llu", &run) == 1)
+            ns += run;
+        if (f)
+            fclose(f);
+    }
+    closedir(tasks);
+    return ns / 1e6;
+}
+
 static double now_ms(void)
 {
     struct timespec ts;
@@ -63,8 +97,10 @@ static double now_ms(void)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: mapwait COMMAND [ARG...]\n");
+    int any = argc > 1 && strcmp(argv[1], "--any") == 0;
+    char **command = argv + 1 + any;
+    if (!command[0]) {
+        fprintf(stderr, "usage: mapwait [--any] COMMAND [ARG...]\n");
         return 2;
     }
     xcb_connection_t *c = xcb_connect(NULL, NULL);
@@ -86,22 +122,41 @@ int main(int argc, char **argv)
         int null = open("/dev/null", O_WRONLY);
         if (null >= 0)
             dup2(null, STDOUT_FILENO);
-        execvp(argv[1], argv + 1);
+        execvp(command[0], command);
         perror("mapwait: exec");
         _exit(127);
     }
-    xcb_generic_event_t *e;
-    while ((e = xcb_wait_for_event(c))) {
-        if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-            xcb_window_t w = ((xcb_map_notify_event_t *)e)->window;
-            if (holds_dock(c, w, type, dock, 2)) {
-                printf("%.1f %d\n", now_ms() - start, (int)pid);
-                fflush(stdout);
-                free(e);
-                return 0;
+    double first = -1;
+    struct pollfd fd = {xcb_get_file_descriptor(c), POLLIN, 0};
+    for (;;) {
+        xcb_generic_event_t *e;
+        while ((e = xcb_poll_for_event(c))) {
+            if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                double at = now_ms() - start;
+                /* Read before the round trips that tell a dock: the program goes on meanwhile. */
+                double cpu = cpu_ms(pid);
+                xcb_window_t w = ((xcb_map_notify_event_t *)e)->window;
+                if (first < 0)
+                    first = at;
+                if (any || holds_dock(c, w, type, dock, 2)) {
+                    printf("%.1f %.1f %d %.1f\n", at, first, (int)pid, cpu);
+                    fflush(stdout);
+                    free(e);
+                    return 0;
+                }
             }
+            free(e);
         }
-        free(e);
+        if (xcb_connection_has_error(c))
+            break;
+        double left = 60e3 - (now_ms() - start);
+        if (left <= 0) {
+            fprintf(stderr, "mapwait: %s mapped no %s window in 60 s\n", command[0],
+                    any ? "" : "dock");
+            break;
+        }
+        poll(&fd, 1, (int)left + 1);
     }
+    kill(pid, SIGKILL);
     return 1;
 }

@@ -2,9 +2,8 @@
 """The whole program's figures beside their targets, in one run on Xvfb with openbox:
 
 - start: the time from the start of the process to the bar being mapped, for the empty bar and
-  for the bar with its 21 program buttons filled from real program files (Windows programs and
-  icon files with several icons, Linux programs found through their desktop entries and the
-  icon theme), started in turns so that both meet the same load;
+  for the bar with its 21 program buttons filled from the desktop's real programs and Windows
+  program and icon files (measure.PROGRAMS), started in turns so that both meet the same load;
 - at rest: the CPU time and the context switches of all the program's threads over an idle
   window, in each clock mode, with the 21 buttons filled;
 - memory: the proportional memory (PSS) of the idle bar as a new user starts it (no program
@@ -21,7 +20,6 @@ import argparse
 import os
 import re
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -31,44 +29,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "display"))
 from desktop import Desktop, across, twips  # noqa: E402
 
-FIXTURES = os.path.join(ROOT, "build", "tests", "platform", "icons", "fixtures")
+import measure  # noqa: E402
+from measure import MB, load_average, median  # noqa: E402
+
 WAIT = 30.0
-MB = 1024 * 1024
-
-# The 21 program entries: Windows programs, a library and icon files with several icons, and
-# Linux programs whose icons come from desktop entries, the icon theme or the pixmaps folder.
-PROGRAMS = [
-    (f"{FIXTURES}/program64.exe", 1, "WIN64 ONE"),
-    (f"{FIXTURES}/program64.exe", 2, "WIN64 TWO"),
-    (f"{FIXTURES}/program64.exe", 3, "WIN64 THREE"),
-    (f"{FIXTURES}/library32.dll", 1, "WIN32 ONE"),
-    (f"{FIXTURES}/library32.dll", 2, "WIN32 TWO"),
-    (f"{FIXTURES}/library32.dll", 3, "WIN32 THREE"),
-    (f"{FIXTURES}/depths.ico", 1, "DEPTHS"),
-    (f"{FIXTURES}/sizes.ico", 1, "SIZES"),
-    ("/usr/bin/xterm", 1, "XTERM"),
-    ("/usr/bin/uxterm", 1, "UXTERM"),
-    ("/usr/bin/display-im6.q16", 1, "DISPLAY"),
-    ("/usr/bin/openbox", 1, "OPENBOX"),
-    ("/usr/bin/python3.11", 1, "PYTHON"),
-    ("/usr/bin/vim.basic", 1, "VIM"),
-    (f"{FIXTURES}/program64.exe -x", 2, "WIN64 AGAIN"),
-    (f"{FIXTURES}/library32.dll", 3, "WIN32 AGAIN"),
-    ("/usr/bin/xterm -e top", 1, "TOP"),
-    ("/usr/bin/python3.11 -i", 1, "PYTHON AGAIN"),
-    ("/usr/bin/display-im6.q16", 1, "DISPLAY AGAIN"),
-    ("/usr/bin/openbox --help", 1, "OPENBOX HELP"),
-    ("/usr/bin/vim.basic", 1, "VIM AGAIN"),
-]
-
-
-def load_average():
-    with open("/proc/loadavg") as f:
-        return " ".join(f.read().split()[:3])
-
-
-def median(values):
-    return statistics.median(values) if values else float("nan")
 
 
 class Bench:
@@ -77,11 +41,8 @@ class Bench:
         self.kestrel = os.environ.get("KESTREL", os.path.join(ROOT, "build", "kestrel"))
         self.desk = Desktop(1024, 768).__enter__()
         self.work = tempfile.mkdtemp(prefix="kestrel-bench-")
-        self.mapwait = os.path.join(self.work, "mapwait")
-        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "xcb"], check=True,
-                               capture_output=True, text=True).stdout.split()
-        subprocess.run(["cc", "-O2", "-o", self.mapwait, os.path.join(ROOT, "bench", "mapwait.c")]
-                       + flags, check=True)
+        self.mapwait = measure.build_mapwait(self.work)
+        measure.adopt_orphans()
         self.proc = None
         self.rows = []
         self.prepare_files()
@@ -93,9 +54,10 @@ class Bench:
 
     # What the program finds on the disk.
     def prepare_files(self):
-        missing = [p for p, _, _ in PROGRAMS if not os.path.exists(p.split(" ")[0])]
+        measure.install_packages()
+        missing = measure.missing_programs()
         if missing:
-            raise SystemExit(f"missing program files (build the tests first): {missing}")
+            raise SystemExit(f"missing program files (install them, build the tests): {missing}")
         data = os.path.join(self.desk.env["XDG_DATA_HOME"], "kestrel")
         os.makedirs(data, exist_ok=True)
         record = (b"Ada".ljust(15) + b"Lovelace".ljust(20) + b"1 Main Street".ljust(35)
@@ -110,9 +72,7 @@ class Bench:
     def settings(self, mode, programs):
         text = f"[Startup]\nTime_Display={mode}\n"
         if programs:
-            text += "[Program Icons]\n" + "".join(
-                f"Icon_{n}={path}|{icon}|{title}|\n"
-                for n, (path, icon, title) in enumerate(PROGRAMS, 1))
+            text += measure.program_entries()
         self.desk.write_settings(text)
 
     # The program.
@@ -120,36 +80,16 @@ class Bench:
         """Starts the bar; returns the milliseconds until it was mapped."""
         self.settings(mode, programs)
         with open(os.path.join(self.work, "kestrel.log"), "a") as log:
-            out = subprocess.run([self.mapwait, self.kestrel], env=self.desk.env, check=True,
-                                 stdout=subprocess.PIPE, stderr=log, text=True, timeout=60,
-                                 stdin=subprocess.DEVNULL).stdout.split()
-        self.pid = int(out[1])
-        return float(out[0])
+            docked, _, self.pid, _ = measure.mapped(self.mapwait, [self.kestrel], self.desk.env, log)
+        return docked
 
     def stop(self):
         if getattr(self, "pid", None):
-            try:
-                os.kill(self.pid, 15)
-            except ProcessLookupError:
-                pass
-            end = time.monotonic() + 10
-            while time.monotonic() < end and os.path.exists(f"/proc/{self.pid}"):
-                try:
-                    os.waitpid(self.pid, os.WNOHANG)
-                except ChildProcessError:
-                    pass
-                time.sleep(0.05)
+            measure.end(self.pid)
             self.pid = None
 
     def rollup(self):
-        """The program's memory figures from smaps_rollup, in bytes."""
-        values = {}
-        with open(f"/proc/{self.pid}/smaps_rollup") as f:
-            for line in f:
-                key, _, rest = line.partition(":")
-                if rest.strip().endswith("kB"):
-                    values[key] = int(rest.split()[0]) * 1024
-        return values
+        return measure.rollup(self.pid)
 
     def memory(self):
         """RSS and PSS in bytes."""
@@ -191,16 +131,8 @@ class Bench:
     # At rest.
     def counters(self):
         """CPU nanoseconds and context switches summed over the threads (from /proc)."""
-        cpu = switches = 0
-        for t in os.listdir(f"/proc/{self.pid}/task"):
-            try:
-                with open(f"/proc/{self.pid}/task/{t}/schedstat") as f:
-                    cpu += int(f.read().split()[0])
-                with open(f"/proc/{self.pid}/task/{t}/status") as f:
-                    switches += sum(int(l.split()[1]) for l in f if "ctxt_switches" in l)
-            except FileNotFoundError:
-                pass
-        return cpu, switches
+        cpu, voluntary, involuntary = measure.counters(self.pid)
+        return cpu, voluntary + involuntary
 
     def idle(self, seconds):
         """CPU milliseconds and context switches over the idle window, and where they came
@@ -252,7 +184,7 @@ class Bench:
                 self.start(mode, True)
                 time.sleep(5)
             load = load_average()
-            memory_changes = count_memory_changes_during(seconds, lambda: self.idle(seconds))
+            memory_changes = measure.count_memory_changes_during(seconds, lambda: self.idle(seconds))
             (cpu, switches, source), (pcpu, pswitches, _) = memory_changes[0]
             per_minute = cpu * 60 / seconds
             per_second = switches / seconds
@@ -453,38 +385,6 @@ def shared_with_other_qt(pid, others):
         if current in qt_files:
             extra += rss - pss
     return extra
-
-
-def free_memory_percent():
-    fields = {}
-    with open("/proc/meminfo") as f:
-        for line in f:
-            key, value = line.split(":", 1)
-            fields[key] = int(value.split()[0])
-    total = fields["MemTotal"]
-    return (min(fields.get("MemAvailable", fields["MemFree"]), total) * 100 + total // 2) // total
-
-
-def count_memory_changes_during(seconds, work):
-    """Runs work while counting how often the free memory share the gauge shows changed."""
-    import threading
-    changes = [0]
-    stop = threading.Event()
-
-    def watch():
-        last = free_memory_percent()
-        while not stop.wait(1.0):
-            now = free_memory_percent()
-            changes[0] += now != last
-            last = now
-    watcher = threading.Thread(target=watch)
-    watcher.start()
-    try:
-        result = work()
-    finally:
-        stop.set()
-        watcher.join()
-    return result, changes[0]
 
 
 def main():

@@ -28,7 +28,7 @@ printf '[Startup]\nTime_Display=%s\n' "${CLOCK_MODE:-3}" >"$XDG_CONFIG_HOME/Kest
 
 times=()
 for i in $(seq "$runs"); do
-  read -r ms pid < <("$work/mapwait" "$kestrel")
+  read -r ms _ pid _ < <("$work/mapwait" "$kestrel")
   times+=("$ms")
   if [ "$i" -lt "$runs" ]; then
     kill "$pid"; wait "$pid" 2>/dev/null || true

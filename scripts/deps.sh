@@ -11,7 +11,7 @@ packages=(
   fonts-liberation
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils wmctrl xterm imagemagick faketime
   icewm xfwm4 fluxbox jwm i3-wm
-  socat dbus dbus-x11 at-spi2-core python3 python3-dbus python3-gi
+  socat strace dbus dbus-x11 at-spi2-core python3 python3-dbus python3-gi
   binutils-mingw-w64-x86-64 icoutils
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )

@@ -4,6 +4,7 @@
 #include "platform/DisplayChoice.h"
 #include "platform/forms/Controls.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/TerminationSignals.h"
 #include "platform/linux/X11Probe.h"
 
 #include <QApplication>
@@ -103,6 +104,8 @@ int main(int argc, char* argv[])
     kestrel::LinuxPlatform platform;
     kestrel::Shared shared;
     kestrel::App app(platform, shared);
+    // The end of the session or of the terminal ends the program as its own Exit does.
+    const kestrel::TerminationSignals termination([&platform](int) { platform.endProgram(0); });
 
     auto* splash = app.forms.load<kestrel::Loadfrm>(app, kestrel::barStartupSteps(app));
     splash->show();

@@ -2,15 +2,24 @@
 
 #include "platform/RawBytes.h"
 
+#include <algorithm>
+
 namespace kestrel::ini {
 
 namespace {
 
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
+const char kEndOfFileMark = '\x1A';
+
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == kEndOfFileMark;
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
 }
 
 QByteArrayView trimBlanks(QByteArrayView s)
@@ -71,7 +80,12 @@ Document::Document(QByteArray content) : m_content(std::move(content))
 {
     const qsizetype n = m_content.size();
     const char* s = m_content.constData();
-    qsizetype pos = m_content.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    const qsizetype start = m_content.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    m_markAt = n;
+    for (qsizetype i = n; i > start && (isBlank(s[i - 1]) || isLineEnd(s[i - 1])); --i)
+        if (s[i - 1] == kEndOfFileMark)
+            m_markAt = i - 1;
+    qsizetype pos = start;
     while (pos < n) {
         qsizetype end = pos;
         while (end < n && s[end] != '\n' && s[end] != '\r')
@@ -115,6 +129,12 @@ std::optional<std::size_t> Document::findKey(const Span& span, const QString& ke
     return std::nullopt;
 }
 
+bool Document::startsLine(qsizetype pos) const
+{
+    return pos == 0 || (pos == kByteOrderMark.size() && m_content.startsWith(kByteOrderMark)) ||
+           isLineEnd(m_content.at(pos - 1));
+}
+
 QByteArray Document::lineEnd() const
 {
     for (const Line& line : m_lines)
@@ -131,8 +151,11 @@ std::optional<QString> Document::value(const QString& section, const QString& ke
     const auto at = findKey(*span, key);
     if (!at)
         return std::nullopt;
-    const QByteArrayView line = text(m_lines[*at]);
-    return decodeRawBytes(trimBlanks(line.sliced(line.indexOf('=') + 1)));
+    QByteArrayView value = text(m_lines[*at]);
+    value = value.sliced(value.indexOf('=') + 1);
+    if (const qsizetype nul = value.indexOf('\0'); nul >= 0)
+        value.truncate(nul);
+    return decodeRawBytes(trimBlanks(value));
 }
 
 QByteArray Document::withValue(const QString& section, const QString& key,
@@ -144,28 +167,37 @@ QByteArray Document::withValue(const QString& section, const QString& key,
     qsizetype from = m_content.size();
     qsizetype to = from;
     QByteArray insert;
-    // New lines go after this line; it gets a line end first when it is the file's last line
-    // and has none.
+    // New lines go after this line, but never after the closing ^Z; where they do not start a
+    // line (the file's last line has no line end, or the mark stands in it) a line end comes
+    // first.
     auto after = [&](const Line& line, const QByteArray& lines) {
-        from = to = line.begin + line.textLength + line.endLength;
-        insert = (line.endLength == 0 ? end : QByteArray()) + lines;
+        from = to = std::min(line.begin + line.textLength + line.endLength, m_markAt);
+        insert = (startsLine(from) ? QByteArray() : end) + lines;
     };
 
     const auto span = findSection(section);
     if (!span) {
+        // The last line before the closing mark, as far as it goes there.
+        const auto last = std::find_if(m_lines.rbegin(), m_lines.rend(),
+                                       [this](const Line& l) { return l.begin < m_markAt; });
         QByteArray lines;
-        if (!m_lines.empty() && !trimBlanks(text(m_lines.back())).isEmpty())
+        if (last != m_lines.rend() &&
+            !trimBlanks(QByteArrayView(m_content).sliced(
+                            last->begin, std::min(last->textLength, m_markAt - last->begin)))
+                 .isEmpty())
             lines += end;
         lines += '[' + encodeRawBytes(section) + ']' + end + entry + end;
-        if (m_lines.empty())
+        if (last == m_lines.rend()) {
+            from = to = m_markAt;
             insert = lines;
-        else
-            after(m_lines.back(), lines);
+        } else {
+            after(*last, lines);
+        }
     } else if (const auto at = findKey(*span, key)) {
         const Line& line = m_lines[*at];
         const auto stored = entryKey(text(line));
         from = line.begin;
-        to = line.begin + line.textLength;
+        to = std::min(line.begin + line.textLength, m_markAt);
         insert = stored->toByteArray() + '=' + encodeRawBytes(value);
     } else {
         // After the last non-blank line of the section, so blank lines before the next one

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/FileSync.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -58,9 +60,7 @@ struct ReadResult
 // Reads the file without ever blocking on a FIFO or reading more than maxSize + 1 bytes.
 ReadResult readFile(const QString& path, qint64 maxSize = kMaxSize);
 
-// The file a path finally names once its symbolic links are followed, the last one possibly
-// dangling; empty with the reason when the links go round in a loop.
-QString finalTarget(const QString& path, QString* error);
+using filesync::finalTarget;
 
 // Writes all of data to the device. Stops at the first write that fails or makes no progress
 // and gives the device's reason.
@@ -70,15 +70,16 @@ bool writeAll(QIODevice& device, const QByteArray& data, QString* error);
 using DeviceFilter = std::function<std::unique_ptr<QIODevice>(QIODevice& file)>;
 
 // Replaces the file at path with data through a temporary file beside it, so that the old
-// file stays whole until the new one is complete and on disk. When the file exists (as
-// existing describes it), the new one gets its owner and permissions. On any failure the old
-// file is left as it was, the temporary file is removed, and error says why.
+// file stays whole until the new one is complete and on disk; the folder is synced after the
+// rename, so that the rename is on disk too. When the file exists (as existing describes it),
+// the new one gets its owner and permissions; a file this user may not write is not replaced
+// (for root: one whose mode lets nobody write). On any failure before the rename the old file
+// is left as it was and the temporary file is removed; error says why.
 bool replaceFile(const QString& path, const QByteArray& data, const Stamp& existing, QString* error,
                  const DeviceFilter& filter = {});
 
-// Removes the temporary files that replaceFile leaves when the program is killed while
-// writing: those named after the file ("Kestrel.ini.tmp-" and six letters or digits) in its
-// folder, last changed more than maxAgeSeconds ago. Returns how many were removed.
-int removeStaleTemporaryFiles(const QString& path, qint64 maxAgeSeconds = 60);
+// The temporary files that replaceFile leaves when the program is killed while writing
+// ("Kestrel.ini.tmp-" and six letters or digits) are removed at the next start by this.
+using filesync::removeStaleTemporaryFiles;
 
 } // namespace kestrel::settingsfile

@@ -50,8 +50,9 @@ struct Shared
 
     // The maintenance schedule: what the start-up check found for each job (0 not due, 99
     // no record yet, otherwise the interval), the interval the due prompt is editing, and the
-    // record it writes. LogCount is the number of whole records of the log the prompt holds
-    // open; it is wider than 16 bits so that a long log is never written in its middle.
+    // record it writes. LogCount is the number of whole records of the job's log when the
+    // prompt or the viewer last read or wrote it (wider than 16 bits, as a long log has them);
+    // records are appended where the log ends at the moment of writing, never at LogCount.
     std::int16_t ScanDue = 0;
     std::int16_t BackupADue = 0;
     std::int16_t BackupHDue = 0;

@@ -43,8 +43,17 @@ void LoadSettings(App& app)
 
 bool CheckSingleInstance(App& app, QWidget* parent)
 {
-    if (!app.platform.previousInstanceRunning())
+    if (!app.platform.previousInstanceRunning()) {
+        // A lock place that is not ours is no running copy: the user is told and it starts.
+        if (const QString problem = app.platform.instanceCheckProblem(); !problem.isEmpty())
+            app.platform.messageBox(parent,
+                                    kAppTitle +
+                                        QStringLiteral(" cannot tell whether another copy of "
+                                                       "it is running: ") +
+                                        problem + QStringLiteral("\n\nIt starts all the same."),
+                                    kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
         return true;
+    }
     app.platform.messageBox(parent, kAppTitle + QStringLiteral(" already running "), kAppTitle,
                             MessageIcon::Exclamation, MessageButtons::Ok);
     app.platform.endProgram(1);

@@ -25,7 +25,8 @@ std::optional<std::int16_t> toInt16(const QString& text);
 // writes are removed first.
 void LoadSettings(App& app);
 
-// When another copy is running: tells the user, ends the program and returns false.
+// When another copy is running: tells the user, ends the program and returns false. When the
+// check cannot tell (no lock place of this user's own), says why and returns true.
 bool CheckSingleInstance(App& app, QWidget* parent);
 
 // The steps of the start-up sequence that belong to the bar and its companions.

@@ -42,6 +42,13 @@ QString unreadableLogMessage(const QString& logFile, const QString& reason)
         .arg(logFile, reason);
 }
 
+QString undatedLogMessage(const QString& logFile, const QString& entry)
+{
+    return QStringLiteral("The last entry of the log %1 is not a date: \"%2\"\nSo the job "
+                          "counts as due.")
+        .arg(logFile, entry);
+}
+
 const std::vector<IntervalChoice>& intervalChoices()
 {
     static const std::vector<IntervalChoice> choices{

@@ -24,6 +24,11 @@ QString dueMessage(const QString& jobName, std::int16_t due);
 // come from the log, so the prompt says why.
 QString unreadableLogMessage(const QString& logFile, const QString& reason);
 
+// The message shown instead of the days that have passed when the last record of the job's
+// log holds no date: the job counts as due without a day to count from, so the prompt says
+// which entry is wrong (its text as logRecordText shows it).
+QString undatedLogMessage(const QString& logFile, const QString& entry);
+
 // The disk scan's question before "UPDATE" runs it.
 inline const QString kScanConfirmTitle = QStringLiteral(" Scandrive");
 inline const QString kScanConfirmText = QStringLiteral(

@@ -1,8 +1,13 @@
 #include "maintenance/MaintenanceLog.h"
 
+#include "foundation/FileSync.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrel {
 
@@ -31,6 +36,11 @@ QByteArray trimmedRecord(const QByteArray& record)
     while (end > begin && isBlankByte(record.at(end - 1)))
         --end;
     return record.mid(begin, end - begin);
+}
+
+QByteArray paddedRecord(const QByteArray& bytes)
+{
+    return bytes.left(kLogRecordBytes).leftJustified(kLogRecordBytes, ' ');
 }
 
 } // namespace
@@ -91,15 +101,20 @@ std::optional<QDate> logDateOf(const QByteArray& record, const QDate& today)
     return date;
 }
 
-QString logViewerLine(const QByteArray& record, const QDate& today, const QLocale& locale)
+QString logRecordText(const QByteArray& record)
 {
-    if (const auto date = logDateOf(record, today))
-        return locale.toString(*date, QStringLiteral("MMMM : dd"));
     QString text = QString::fromLatin1(trimmedRecord(record));
     for (QChar& c : text)
         if (!c.isPrint())
             c = QLatin1Char('?');
-    return QStringLiteral("Not a date: ") + text;
+    return text;
+}
+
+QString logViewerLine(const QByteArray& record, const QDate& today, const QLocale& locale)
+{
+    if (const auto date = logDateOf(record, today))
+        return locale.toString(*date, QStringLiteral("MMMM : dd"));
+    return QStringLiteral("Not a date: ") + logRecordText(record);
 }
 
 bool MaintenanceLog::open(const QString& directory, const QString& name)
@@ -144,7 +159,7 @@ QByteArray MaintenanceLog::record(qint64 number)
     return m_file.read(kLogRecordBytes);
 }
 
-bool MaintenanceLog::writeRecord(qint64 number, const QByteArray& bytes)
+bool MaintenanceLog::writable()
 {
     if (!m_file.isOpen()) {
         // Why the open failed is the better reason.
@@ -157,23 +172,61 @@ bool MaintenanceLog::writeRecord(qint64 number, const QByteArray& bytes)
             m_error = QStringLiteral("It can only be read.");
         return false;
     }
-    const qint64 before = m_file.size();
-    const QByteArray data = bytes.left(kLogRecordBytes).leftJustified(kLogRecordBytes, ' ');
-    const qint64 offset = (number - 1) * kLogRecordBytes;
-    if (number >= 1 && m_file.seek(offset) && m_file.write(data) == data.size() && m_file.flush())
-        return true;
-    m_error = m_file.errorString();
-    // A record cut short by a full disk would read as a record that is no date.
-    m_file.resize(before);
-    return false;
+    return true;
 }
 
-bool MaintenanceLog::truncate(qint64 size)
+qint64 MaintenanceLog::append(const QByteArray& bytes)
 {
-    if (m_file.isOpen() && m_file.resize(size))
-        return true;
-    m_error = m_file.errorString();
-    return false;
+    if (!writable())
+        return 0;
+    const int fd = m_file.handle();
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        m_error = filesync::systemError(errno);
+        return 0;
+    }
+    const qint64 before = st.st_size;
+    const qint64 number = before / kLogRecordBytes + 1;
+    const qint64 offset = (number - 1) * kLogRecordBytes;
+    const QByteArray data = paddedRecord(bytes);
+    // Written with the system's own calls: a disk that fills up in the middle of the record
+    // takes part of it, and only the call that fails after that says why.
+    qint64 done = 0;
+    bool written = true;
+    while (written && done < data.size()) {
+        const ssize_t n =
+            ::pwrite(fd, data.constData() + done, size_t(data.size() - done), offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_error = n < 0 ? filesync::systemError(errno)
+                            : QStringLiteral("It took %1 of %2 bytes.").arg(done).arg(data.size());
+            written = false;
+        }
+        done += qMax<ssize_t>(n, 0);
+    }
+    if (written && filesync::syncFileData(fd, &m_error) && filesync::syncFolderOf(m_path, &m_error))
+        return number;
+    // A record cut short would read as a record that is no date; one not known to be on the
+    // disk is not reported as written.
+    (void)::ftruncate(fd, before);
+    return 0;
+}
+
+bool MaintenanceLog::takeBack(qint64 number, const QByteArray& bytes)
+{
+    if (!writable())
+        return false;
+    const qint64 end = number * kLogRecordBytes;
+    if (number < 1 || size() != end || record(number) != paddedRecord(bytes)) {
+        m_error = QStringLiteral("The record is no longer the last one.");
+        return false;
+    }
+    if (::ftruncate(m_file.handle(), end - kLogRecordBytes) != 0) {
+        m_error = filesync::systemError(errno);
+        return false;
+    }
+    return filesync::syncFileData(m_file.handle(), &m_error);
 }
 
 } // namespace kestrel

@@ -27,15 +27,20 @@ inline const QString kBackupHLogName = QStringLiteral("backup.inf");
 QString logFilePath(const QString& directory, const QString& name);
 
 // Records are counted two ways: the due prompt and the log viewer drop a partial record at
-// the end; the due check rounds the length to the nearest whole record (halves round up),
-// so 15 bytes count 2 records for it and 1 for the prompt.
+// the end; the due check rounds the length to the nearest whole record, a half to the even
+// neighbour, as the book files are counted: 15 bytes count 2 records for it and 1 for the
+// prompt, 25 bytes count 2 for both.
 inline qint64 promptRecordCount(qint64 bytes)
 {
     return bytes / kLogRecordBytes;
 }
 inline qint64 dueCheckRecordCount(qint64 bytes)
 {
-    return (bytes + kLogRecordBytes / 2) / kLogRecordBytes;
+    const qint64 whole = bytes / kLogRecordBytes;
+    const qint64 rest = bytes % kLogRecordBytes;
+    if (2 * rest == kLogRecordBytes)
+        return whole + (whole & 1);
+    return 2 * rest > kLogRecordBytes ? whole + 1 : whole;
 }
 
 // The record of a day: its ISO date "yyyy-MM-dd", exactly 10 bytes whatever the user's
@@ -52,6 +57,10 @@ std::optional<QDate> logDateOf(const QByteArray& record, const QDate& today);
 // The full year of a two-digit year, by the rule above.
 int yearOfTwoDigits(int twoDigits, int todayYear);
 
+// A record's text as it can be shown: blanks and NUL bytes around it dropped, other bytes
+// that are not printable shown as "?".
+QString logRecordText(const QByteArray& record);
+
 // The log viewer's line for a record: the full month name, " : " and the day in two digits
 // ("December : 07"), names in the locale given. A record that holds no date says so:
 // "Not a date: " and its text.
@@ -61,7 +70,9 @@ QString logViewerLine(const QByteArray& record, const QDate& today,
 // An open log. Opening creates a missing log empty. Anything that is not a plain file (a
 // folder, a FIFO, a device, a link to one or a dangling link) is refused without being
 // opened, so no read can block or run without end; a log that can be read but not written
-// opens for reading only. Reads and writes touch one record at a time.
+// opens for reading only. Reads and writes touch one record at a time. Other programs may
+// write the log too: a log is opened for one read or one write and closed again, and records
+// are appended where the file ends at the moment of writing.
 class MaintenanceLog
 {
 public:
@@ -84,13 +95,19 @@ public:
     qint64 size() const;
     // The bytes of record number: 10, fewer for a partial record at the end, none beyond.
     QByteArray record(qint64 number);
-    // Writes record number (padded with blanks or cut to 10 bytes) and hands it to the
-    // system. A write that fails leaves the file as long as it was before.
-    bool writeRecord(qint64 number, const QByteArray& bytes);
-    // Cuts the log back to size bytes, e.g. to take back a record just written.
-    bool truncate(qint64 size);
+    // Appends a record (padded with blanks or cut to 10 bytes) after the last whole record of
+    // the file as it is now: a partial record at the end is overwritten, records another
+    // program appended since the log was opened are kept. The record is on the disk, and the
+    // name of a new log in its folder, before this returns. Returns the record's number, or 0
+    // when the write failed; a failed write leaves the file as long as it was.
+    qint64 append(const QByteArray& bytes);
+    // Takes back the record number that append wrote, as long as it is still the last one and
+    // holds the same bytes: a record written after it is never cut off.
+    bool takeBack(qint64 number, const QByteArray& bytes);
 
 private:
+    bool writable();
+
     QString m_path;
     QString m_error;
     mutable QFile m_file;

@@ -4,6 +4,7 @@
 #include "foundation/LaunchTexts.h"
 #include "foundation/Placement.h"
 #include "maintenance/DueTexts.h"
+#include "maintenance/MaintenanceLog.h"
 #include "maintenance/ToolStart.h"
 #include "maintenance/form5.h"
 #include "maintenance/form9.h"
@@ -43,11 +44,6 @@ Form2::Form2(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setWindowIcon(QIcon(QStringLiteral(":/icons/maintenance.xpm")));
     Move(3240, 2430, 4680, 2820);
     createControls();
-}
-
-Form2::~Form2()
-{
-    m_log.close();
 }
 
 void Form2::createControls()
@@ -135,26 +131,52 @@ void Form2::Form_Load()
     if (!m_job)
         return;
     const MaintenanceJob job = *m_job;
-    if (m_log.open(m_app.platform.programDirectory(), jobInfo(job).logName))
-        shared.LogCount = promptRecordCount(m_log.size());
+    MaintenanceLog log;
+    const bool readable = log.open(m_app.platform.programDirectory(), jobInfo(job).logName);
+    m_logFile = log.filePath();
+    if (readable)
+        shared.LogCount = promptRecordCount(log.size());
 
     setCaption(duePromptCaption(job));
     Label1->setCaption(duePromptTitle(job));
     const QString name = dueJobName(shared, job);
     shared.EditInterval = jobInterval(shared, job);
-    if (m_log.isOpen()) {
-        Label2->setCaption(dueMessage(name, jobDue(shared, job)));
-    } else {
-        // Not the prompt's own words, so in a smaller face to fit the file and the reason.
-        Label2->setFont(makeFont(QStringLiteral("MS Sans Serif"), 8.25, true));
-        Label2->setCaption(
-            unreadableLogMessage(QFileInfo(m_log.filePath()).fileName(), m_log.errorString()));
+    const std::int16_t due = jobDue(shared, job);
+    // The last record as the due check reads it: when it holds no date, no days have passed
+    // since it, and the prompt says what is wrong instead.
+    QByteArray last;
+    if (readable && due != 0 && due != kNoRecordYet)
+        last = log.record(dueCheckRecordCount(log.size()));
+    const bool undated = !last.isEmpty() && !logDateOf(last, m_app.platform.now().date());
+    const QString file = QFileInfo(m_logFile).fileName();
+    if (readable && !undated) {
+        showMessage(name, due);
+        return;
     }
+    // Not the prompt's own words, so in a smaller face to fit the file and the reason.
+    Label2->setFont(makeFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+    Label2->setCaption(readable ? undatedLogMessage(file, logRecordText(last))
+                                : unreadableLogMessage(file, log.errorString()));
 }
 
-void Form2::Form_Unload(int&)
+void Form2::showMessage(const QString& name, std::int16_t due)
 {
-    m_log.close();
+    // A job name that wraps onto more lines than the box has is shown a size or a few smaller;
+    // a backup set too long even for the smallest is shortened in its middle, so that the
+    // question always shows.
+    const QFont design = makeFont(QStringLiteral("MS Sans Serif"), 12, true);
+    const QSize room = Label2->contentsRect().size();
+    constexpr int flags = Qt::TextWordWrap;
+    QString shown = name;
+    QString text = dueMessage(shown, due);
+    QFont font = fittedFont(design, text, room, flags);
+    for (int width = QFontMetrics(font).horizontalAdvance(name);
+         !textFits(font, text, room, flags) && width > 0; width -= room.width() / 8) {
+        shown = QFontMetrics(font).elidedText(name, Qt::ElideMiddle, width);
+        text = dueMessage(shown, due);
+    }
+    Label2->setFont(font);
+    Label2->setCaption(text);
 }
 
 void Form2::failed(const QString& text)
@@ -176,17 +198,27 @@ bool Form2::saveInterval()
 bool Form2::appendRecord()
 {
     Shared& shared = m_app.shared;
-    // A log that could not be opened when the prompt loaded is tried again.
-    if (!m_log.isOpen() && m_log.open(m_app.platform.programDirectory(), jobInfo(*m_job).logName))
-        shared.LogCount = promptRecordCount(m_log.size());
-    const QString file = QDir::toNativeSeparators(m_log.filePath());
-    if (m_log.writeRecord(shared.LogCount + 1, shared.LogRecord.LogDate.toLatin1())) {
-        ++shared.LogCount;
+    MaintenanceLog log;
+    qint64 number = 0;
+    if (log.open(m_app.platform.programDirectory(), jobInfo(*m_job).logName))
+        number = log.append(shared.LogRecord.LogDate.toLatin1());
+    m_logFile = log.filePath();
+    if (number > 0) {
+        shared.LogCount = number;
+        m_appended = number;
         return true;
     }
     failed(QStringLiteral("The date could not be logged.\n\nThe log %1 cannot be written: %2")
-               .arg(file, m_log.errorString()));
+               .arg(QDir::toNativeSeparators(log.filePath()), log.errorString()));
     return false;
+}
+
+void Form2::takeBackRecord()
+{
+    MaintenanceLog log;
+    if (log.open(m_app.platform.programDirectory(), jobInfo(*m_job).logName) &&
+        log.takeBack(m_appended, m_app.shared.LogRecord.LogDate.toLatin1()))
+        m_app.shared.LogCount = m_appended - 1;
 }
 
 void Form2::Command3D1_Click(int index)
@@ -242,9 +274,7 @@ void Form2::Command3D1_Click(int index)
         QString error;
         if (!platform.startProgram(tool, command.arguments, platform.programDirectory(), &error)) {
             // The tool did not run after all: the record just written is taken back.
-            const qint64 before = (shared.LogCount - 1) * kLogRecordBytes;
-            if (m_log.truncate(before))
-                --shared.LogCount;
+            takeBackRecord();
             platform.beep();
             platform.messageBox(this, kLaunchFailedText, kLaunchFailedTitle, MessageIcon::None,
                                 MessageButtons::Ok);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "maintenance/MaintenanceLog.h"
 #include "maintenance/Schedule.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
@@ -20,8 +19,9 @@ class Shape;
 
 // The due prompt: asks what to do about the maintenance job of RunMode. "UPDATE" runs the
 // job's tool and logs the day, "Skip this Time" logs the day only, "Cancel" leaves. Both of
-// the first two save the interval, edited through the interval dialog. The job's log stays
-// open while the prompt is loaded; the log viewer reads through it.
+// the first two save the interval, edited through the interval dialog. The job's log is opened
+// for each read and each write and closed again, so that what another program wrote to it,
+// or a log that could not be written a moment ago, is taken as it is at that moment.
 class Form2 : public forms::Form
 {
     Q_OBJECT
@@ -29,7 +29,6 @@ public:
     static constexpr const char* kFormName = "Form2";
 
     explicit Form2(App& app);
-    ~Form2() override;
 
     forms::Label* Label1;
     forms::Shape* Shape2;
@@ -48,23 +47,27 @@ public:
 
     // The job the prompt was opened for; nothing for a RunMode that names none.
     std::optional<MaintenanceJob> job() const { return m_job; }
-    // The log held open while the prompt is loaded; not open when it could not be opened.
-    MaintenanceLog& log() { return m_log; }
+    // The job's log file, as found when the prompt loaded or last wrote it.
+    QString logFile() const { return m_logFile; }
 
 protected:
     void Form_Load() override;
     void Form_MouseMove(int button, int shift, double x, double y) override;
-    void Form_Unload(int& cancel) override;
 
 private:
     void createControls();
     bool saveInterval();
     bool appendRecord();
+    void takeBackRecord();
     void failed(const QString& text);
+    // Shows the prompt's message for the job's name and due value, whole.
+    void showMessage(const QString& name, std::int16_t due);
 
     App& m_app;
     std::optional<MaintenanceJob> m_job;
-    MaintenanceLog m_log;
+    QString m_logFile;
+    // The number of the record this prompt appended last.
+    qint64 m_appended = 0;
     bool m_busy = false;
 };
 

@@ -3,7 +3,7 @@
 #include "foundation/App.h"
 #include "maintenance/DueTexts.h"
 #include "maintenance/MaintenanceLog.h"
-#include "maintenance/form2.h"
+#include "maintenance/Schedule.h"
 #include "platform/Platform.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Lists.h"
@@ -46,14 +46,20 @@ void Form8::Form_Load()
     const double needed = Command1->Top() + Command1->Height() + kButtonMargin;
     if (ScaleHeight() < needed)
         setHeight(Height() + needed - ScaleHeight());
+    // Inside its frame the design width cuts the list's right edge and scroll bar: the window
+    // grows until it holds the list with the room it has on the left.
+    const double across = List1->Left() + List1->Width() + List1->Left();
+    if (ScaleWidth() < across)
+        setWidth(Width() + across - ScaleWidth());
 
-    auto* prompt = qobject_cast<Form2*>(m_app.forms.find(QString::fromLatin1(Form2::kFormName)));
-    if (!prompt || !prompt->log().isOpen()) {
+    const auto job = jobForRunMode(m_app.shared.RunMode);
+    MaintenanceLog log;
+    if (!job || !log.open(m_app.platform.programDirectory(), jobInfo(*job).logName)) {
         List1->AddItem(QStringLiteral("The log cannot be read."));
         return;
     }
-    MaintenanceLog& log = prompt->log();
-    const qint64 count = m_app.shared.LogCount;
+    const qint64 count = promptRecordCount(log.size());
+    m_app.shared.LogCount = count;
     if (count <= 0) {
         List1->AddItem(kNoPreviousRecords);
         return;

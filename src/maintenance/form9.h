@@ -11,8 +11,9 @@ class CommandButton;
 class ListBox;
 } // namespace forms
 
-// The log viewer "Log": one line per record of the log the due prompt holds open, oldest
-// first, as month and day.
+// The log viewer "Log": one line per whole record of the log of the due prompt's job (RunMode),
+// oldest first, as month and day. The log is read as it is when the viewer opens, and the
+// records counted then are LogCount.
 class Form8 : public forms::Form
 {
     Q_OBJECT

@@ -16,6 +16,9 @@ public:
 
     // Takes the per-user instance lock. Returns true when another running copy holds it.
     virtual bool previousInstanceRunning() = 0;
+    // Why the last check could not tell whether another copy runs (no lock could be taken);
+    // empty when it could.
+    virtual QString instanceCheckProblem() const = 0;
     // Ends the program: every window goes and the event loop stops.
     virtual void endProgram(int exitCode) = 0;
 

@@ -9,6 +9,7 @@ import desktop
 from desktop import DesktopTest, FakeClock, twips
 
 WIDTH, HEIGHT = 1024, 768
+MWM_HINTS_FUNCTIONS, MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE = 0x1, 0x8, 0x10
 DAY = datetime.date(2026, 12, 7)
 OFF_TASK_LISTS = ("_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER")
 
@@ -62,6 +63,14 @@ class AlarmOnTheDesktop(DesktopTest):
         for state in ("_NET_WM_STATE_ABOVE",) + OFF_TASK_LISTS:
             self.assertIn(state, states)
         self.assertEqual(self.desk.name(alarm), ("", ""), "an empty caption")
+        # Without minimise and maximise buttons it asks for neither, and openbox offers no
+        # maximising (minimising it offers to every window whatever it asks).
+        hints = self.desk.prop(alarm, "_MOTIF_WM_HINTS")
+        flags, functions = [int(v, 16) for v in hints.split(",")][:2]
+        self.assertTrue(flags & MWM_HINTS_FUNCTIONS)
+        self.assertEqual(functions & (MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE), 0)
+        self.assertNotIn("_NET_WM_ACTION_MAXIMIZE",
+                         self.desk.prop(alarm, "_NET_WM_ALLOWED_ACTIONS") or "")
         self.desk.wait(lambda: self.desk.is_above(alarm, term), "the alarm above the xterm")
         fx, fy, fw, fh = self.desk.frame_geometry(alarm)
         self.assertAlmostEqual(fx + fw / 2, WIDTH / 2, delta=8, msg="centred across")

@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Icon_1", "x|1|X|"},
         ReadCase{"apostrophes kept", "[Startup]\nBackupA_Set='User Define Backup'\n", "Startup",
                  "BackupA_Set", "'User Define Backup'"},
+        ReadCase{"double quotes kept, blanks outside them dropped",
+                 "[Startup]\nBackupA_Set = \"My Set\" \n", "Startup", "BackupA_Set", "\"My Set\""},
         ReadCase{"nul byte inside a line", kNul, "Startup", "B", "2"},
         ReadCase{"binary garbage", binaryGarbage(), "Startup", "A", std::nullopt},
         ReadCase{"100 kB line", hugeLine(), "Startup", "After", "yes"},
@@ -93,7 +95,28 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"byte-order mark only counts at the start", "[S]\nA=1\n\xEF\xBB\xBF[T]\nB=2\n",
                  "S", "B", "2"},
         ReadCase{"bytes that are not utf-8", "[Startup]\nA= caf\xE9\xFF \n", "Startup", "A",
-                 decodeRawBytes("caf\xE9\xFF")}));
+                 decodeRawBytes("caf\xE9\xFF")},
+        // Old editors end a file with ^Z and leave form feeds and vertical tabs: blanks.
+        ReadCase{"end-of-file mark after the last value", "[Startup]\r\nComPort=COM2\x1A",
+                 "Startup", "ComPort", "COM2"},
+        ReadCase{"end-of-file mark on a line of its own", "[Startup]\r\nScan_Interval=7\r\n\x1A",
+                 "Startup", "Scan_Interval", "7"},
+        ReadCase{"end-of-file mark and blanks after a value", "[Startup]\nA=7 \x1A\x1A \n",
+                 "Startup", "A", "7"},
+        ReadCase{"form feed and vertical tab around a key and its value",
+                 "[Startup]\n\f time_display\v=\v3\f\n", "Startup", "Time_Display", "3"},
+        ReadCase{"blanks of every kind around a section name", "\f[\v Startup \x1A]\x1A\nA=1\n",
+                 "Startup", "A", "1"},
+        ReadCase{"end-of-file mark before a key", "[Startup]\n\x1A\x1A ComPort=COM1\n", "Startup",
+                 "ComPort", "COM1"},
+        ReadCase{"blanks inside a value stay", "[Startup]\nA=x\fy\x1Az\n", "Startup", "A",
+                 "x\fy\x1Az"},
+        // The value ends at a NUL, as the old call copied it.
+        ReadCase{"nul byte ends a value", kNul, "Startup", "A", "1"},
+        ReadCase{"blanks before a nul byte", QByteArray("[Startup]\nA= 1 \0 tail\n", 21), "Startup",
+                 "A", "1"},
+        ReadCase{"nul byte at the start of a value", QByteArray("[Startup]\nA=\0tail\n", 19),
+                 "Startup", "A", ""}));
 
 struct WriteCase
 {
@@ -177,7 +200,35 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xEF\xBB\xBF[Startup]\nA=1\n"},
         WriteCase{"bytes that are not utf-8 elsewhere survive",
                   "[Program Icons]\nIcon_1=/opt/caf\xE9|1|\xC9T\xC9|\n", "Program Icons", "Icon_2",
-                  "x", "[Program Icons]\nIcon_1=/opt/caf\xE9|1|\xC9T\xC9|\nIcon_2=x\n"}));
+                  "x", "[Program Icons]\nIcon_1=/opt/caf\xE9|1|\xC9T\xC9|\nIcon_2=x\n"},
+        // A file that ends in ^Z keeps it at its end: tools that stop there see the new key.
+        WriteCase{"new key before a closing end-of-file line", "[Startup]\r\nComPort=COM2\r\n\x1A",
+                  "Startup", "AlarmTime", "730",
+                  "[Startup]\r\nComPort=COM2\r\nAlarmTime=730\r\n\x1A"},
+        WriteCase{"new key before the end-of-file mark of the last value",
+                  "[Startup]\r\nComPort=COM2\x1A", "Startup", "AlarmTime", "730",
+                  "[Startup]\r\nComPort=COM2\r\nAlarmTime=730\r\n\x1A"},
+        WriteCase{"new section before a closing end-of-file line", "[Startup]\r\nA=1\r\n\x1A",
+                  "Program Icons", "Icon_1", "x",
+                  "[Startup]\r\nA=1\r\n\r\n[Program Icons]\r\nIcon_1=x\r\n\x1A"},
+        WriteCase{"new section before the end-of-file mark of the last value",
+                  "[Startup]\nA=1 \x1A", "Program Icons", "Icon_1", "x",
+                  "[Startup]\nA=1 \n\n[Program Icons]\nIcon_1=x\n\x1A"},
+        WriteCase{"replaced value keeps the end-of-file mark after it",
+                  "[Startup]\r\nComPort=COM2\x1A", "Startup", "ComPort", "COM3",
+                  "[Startup]\r\nComPort=COM3\x1A"},
+        WriteCase{"line ends after the end-of-file mark stay after it", "[S]\nA=1\n\x1A\n\n", "S",
+                  "B", "2", "[S]\nA=1\nB=2\n\x1A\n\n"},
+        WriteCase{"an end-of-file line inside the file is a blank line",
+                  "[S]\nA=1\n\x1A\n[T]\nB=2\n", "S", "C", "3", "[S]\nA=1\nC=3\n\x1A\n[T]\nB=2\n"},
+        WriteCase{"a file of an end-of-file mark alone", "\x1A", "Startup", "A", "1",
+                  "[Startup]\nA=1\n\x1A"},
+        WriteCase{"byte-order mark and end-of-file mark", "\xEF\xBB\xBF\x1A", "Startup", "A", "1",
+                  "\xEF\xBB\xBF[Startup]\nA=1\n\x1A"},
+        WriteCase{"a lone cr before the end-of-file mark", "[S]\rA=1\r\x1A", "T", "B", "2",
+                  "[S]\rA=1\r\r[T]\rB=2\r\x1A"},
+        WriteCase{"nul tail goes with the value it ends", kNul, "Startup", "A", "5",
+                  "[Startup]\nA=5\nB=2\n"}));
 
 TEST(IniWrite, ValuesThatAreNotUtf8AreWrittenAsTheirBytes)
 {

@@ -1,9 +1,11 @@
+#include "FileAge.h"
 #include "foundation/IniFile.h"
 #include "foundation/SettingsFile.h"
 #include "writer/KillLoop.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
@@ -16,6 +18,7 @@
 
 using namespace kestrel;
 using kestrel::test::killLoopKey;
+using kestrel::test::killLoopRecord;
 using kestrel::test::killLoopRound;
 using kestrel::test::killLoopValue;
 
@@ -27,23 +30,17 @@ QByteArray contentOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void ageTwoMinutes(const QString& path)
-{
-    timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 120;
-    times[1] = times[0];
-    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
-
-// A child writes settings in a loop and is killed at random moments; after every kill the
-// file is what the writes before the killed one made of it, to the byte.
+// A child writes settings and log records in a loop and is killed at random moments; after
+// every kill the settings file is what the writes before the killed one made of it, to the
+// byte, and the log holds the records written, each whole.
 TEST(SettingsKillLoop, AWriteKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
 {
     QTemporaryDir dir;
     const QString profile = dir.filePath("config");
+    const QString data = dir.filePath("data");
     const QString scratch = dir.filePath("tmp"); // the children's own temporary folders
     ASSERT_TRUE(QDir().mkpath(profile));
+    ASSERT_TRUE(QDir().mkpath(data));
     ASSERT_TRUE(QDir().mkpath(scratch));
     const QString file = profile + "/Kestrel.ini";
     const QList<QByteArray> fixedLines{"\xEF\xBB\xBF; Kestrel settings\r\n",
@@ -74,15 +71,16 @@ TEST(SettingsKillLoop, AWriteKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
     QByteArray expected = initial;
     int round = -1;
     int cutShort = 0;
+    qint64 records = 0;
     const int kKills = 200;
     for (int kill = 1; kill <= kKills; ++kill) {
         QProcess child;
         child.setProcessEnvironment(environment);
-        child.start(KESTREL_SETTINGS_WRITER, {profile});
+        child.start(KESTREL_SETTINGS_WRITER, {profile, data});
         ASSERT_TRUE(child.waitForReadyRead(10000)) << child.errorString().toStdString();
         ASSERT_EQ(child.readLine().trimmed(), "ready");
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            std::uniform_int_distribution<int>(0, windowUs)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, windowUs)(random)));
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10000));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
@@ -123,17 +121,33 @@ TEST(SettingsKillLoop, AWriteKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
         ASSERT_LE(left.size(), 1) << "kill " << kill << ": " << left.join(' ').toStdString();
         cutShort += int(left.size());
         for (const QString& name : left)
-            ageTwoMinutes(profile + "/" + name);
+            test::makeOlder(profile + "/" + name, 120);
+
+        // The log: whole records only, none lost, each the one its place asks for, and no
+        // other file beside it.
+        const QByteArray log = contentOf(data + "/scan.inf");
+        ASSERT_EQ(log.size() % 10, 0) << "kill " << kill << ": " << log.size() << " bytes";
+        ASSERT_GE(log.size() / 10, records) << "kill " << kill << ": a record was lost";
+        records = log.size() / 10;
+        for (qint64 i = 1; i <= records; ++i)
+            ASSERT_EQ(log.mid((i - 1) * 10, 10), killLoopRecord(i)) << "kill " << kill;
+        // A kill before the first record leaves no log yet.
+        ASSERT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                       QDir::NoDotAndDotDot),
+                  QFileInfo::exists(data + "/scan.inf") ? QStringList{"scan.inf"} : QStringList())
+            << "kill " << kill;
     }
     settingsfile::removeStaleTemporaryFiles(file);
     EXPECT_TRUE(temporaries().isEmpty());
     EXPECT_GT(round, kKills) << "the writer made progress between the kills";
-    std::cout << kKills << " kills, " << round + 1 << " writes, " << cutShort
-              << " temporary files left by a kill, kills within " << windowUs / 1000
+    EXPECT_GT(records, kKills / 2) << "the log grew between the kills";
+    std::cout << kKills << " kills, " << round + 1 << " writes, " << records << " log records, "
+              << cutShort << " temporary files left by a kill, kills within " << windowUs / 1000
               << " ms (seed " << seed << ")\n";
     RecordProperty("kills", kKills);
     RecordProperty("writes", round + 1);
     RecordProperty("cut_short", cutShort);
+    RecordProperty("log_records", int(records));
 }
 
 } // namespace

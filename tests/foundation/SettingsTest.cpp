@@ -2,6 +2,7 @@
 
 #include "FailDevice.h"
 #include "FakePlatform.h"
+#include "SmallDisk.h"
 #include "foundation/App.h"
 #include "foundation/Startup.h"
 #include "platform/RawBytes.h"
@@ -139,6 +140,42 @@ TEST_F(SettingsTest, UnwritableFolderIsRetriedBoundedlyThenReported)
     EXPECT_EQ(readFile(file()), "[Startup]\nA=1\n") << "the old file is untouched";
 }
 
+TEST_F(SettingsTest, AReadOnlyFileIsNotReplacedAndTheUserIsToldWhy)
+{
+    // Refused for every user, root included: the file's mode decides.
+    const QByteArray before("[Startup]\nScan_Interval=7\n");
+    const QByteArray name = QFile::encodeName(file());
+    for (mode_t mode : {0444, 0400, 0440}) {
+        platform.messages.clear();
+        QFile::remove(file());
+        writeFile(file(), before);
+        ASSERT_EQ(::chmod(name.constData(), mode), 0);
+        struct stat was;
+        ASSERT_EQ(::stat(name.constData(), &was), 0);
+        EXPECT_FALSE(settings.WriteSetting(kStartup, "Scan_Interval", "14")) << mode;
+        EXPECT_EQ(readFile(file()), before) << mode;
+        struct stat now;
+        ASSERT_EQ(::stat(name.constData(), &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino) << "the file was replaced: " << mode;
+        EXPECT_EQ(now.st_mode & 07777, mode);
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_TRUE(platform.messages[0].text.endsWith("The file " +
+                                                       QDir::toNativeSeparators(file()) +
+                                                       " cannot be written: Permission denied"))
+            << platform.messages[0].text.toStdString();
+        EXPECT_EQ(QDir(platform.profileDir).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"Kestrel.ini"});
+        EXPECT_EQ(settings.ReadSetting(kStartup, "Scan_Interval", ""), "7");
+    }
+    // Made writable again, the same write goes through and the mode stays.
+    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    EXPECT_TRUE(settings.WriteSetting(kStartup, "Scan_Interval", "14"));
+    EXPECT_EQ(readFile(file()), "[Startup]\nScan_Interval=14\n");
+    struct stat after;
+    ASSERT_EQ(::stat(name.constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
 TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverReplaced)
 {
     // A folder in the place of the file: reading it fails for every user, root included.
@@ -209,42 +246,51 @@ TEST_F(SettingsTest, AFullDiskKeepsTheFileAndSaysWhy)
     EXPECT_TRUE(settings.WriteSetting(kStartup, "Time_Display", "3"));
 }
 
-// A small file system of its own, full but for a few bytes. Mounting needs root.
-class FullDiskTest : public ::testing::Test
+// Several keys go into the file in one replacement: all of them, or on a failure none, with one
+// message that names them all.
+TEST_F(SettingsTest, SeveralKeysAreStoredTogetherOrNotAtAll)
 {
-protected:
-    QTemporaryDir dir;
-    QString mountPoint = dir.filePath("small");
-    bool mounted = false;
+    const QByteArray before("[Startup]\nExit_Option=C\nComPort=COM1\n");
+    const Settings::Values values{
+        {"Exit_Option", "B"}, {"Time_Display", "3"}, {"AlarmTime", "730"}, {"ComPort", "COM2"}};
+    for (qint64 n : {0, 30}) {
+        writeFile(file(), before);
+        platform.messages.clear();
+        settings.setWriteFilter(fullAfter(n));
+        EXPECT_FALSE(settings.WriteSettings(kStartup, values)) << n;
+        EXPECT_EQ(readFile(file()), before) << "none of them is stored: " << n;
+        ASSERT_EQ(platform.messages.size(), 1u) << n;
+        EXPECT_TRUE(platform.messages[0].text.startsWith(
+            "The settings Exit_Option, Time_Display, AlarmTime and ComPort could not be saved."))
+            << platform.messages[0].text.toStdString();
+        EXPECT_TRUE(platform.messages[0].text.endsWith(": No space left on device"));
+    }
+    settings.setWriteFilter({});
+    const int yields = platform.yields;
+    EXPECT_TRUE(settings.WriteSettings(kStartup, values));
+    EXPECT_EQ(platform.yields, yields + 1) << "one write";
+    EXPECT_EQ(readFile(file()), "[Startup]\nExit_Option=B\nComPort=COM2\nTime_Display=3\n"
+                                "AlarmTime=730\n");
+}
 
-    void SetUp() override
-    {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "mounting a small file system needs root";
-        ASSERT_TRUE(QDir().mkpath(mountPoint));
-        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k") !=
-            0)
-            GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
-        mounted = true;
-    }
-    void TearDown() override
-    {
-        if (mounted)
-            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
-    }
+TEST_F(SettingsTest, OneValueThatALineCannotHoldKeepsEveryKeyOfTheWriteOut)
+{
+    const QByteArray before("[Startup]\nBackupA_Set=old\n");
+    writeFile(file(), before);
+    EXPECT_FALSE(settings.WriteSettings(
+        kStartup, {{"BackupA_Set", "new"}, {"BackupH_Set", "two\nlines"}, {"ComPort", "COM1"}}));
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text,
+              "The settings BackupA_Set, BackupH_Set and ComPort were not saved: the value of "
+              "BackupH_Set holds a line break or a NUL character, which a line of the settings "
+              "file cannot hold.");
+    EXPECT_EQ(readFile(file()), before);
+    EXPECT_EQ(platform.yields, 0) << "nothing was tried";
+}
 
-    // Takes up every free byte but the given number (rounded to pages).
-    void fill(qint64 leave)
-    {
-        QFile filler(mountPoint + "/filler");
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(512, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        filler.close();
-        ASSERT_GT(filler.size(), leave);
-        ASSERT_TRUE(filler.resize(filler.size() - leave));
-    }
+// A small file system of its own, full but for a few bytes. Mounting needs root.
+class FullDiskTest : public kestrel::test::SmallDiskTest
+{
 };
 
 TEST_F(FullDiskTest, AWriteOnAFullDiskKeepsTheFileAndSaysWhy)

@@ -139,6 +139,21 @@ TEST_F(StartupTest, ASecondCopyIsRefusedBeforeAnySettingIsRead)
     EXPECT_EQ(shared.TimeDisplay, 0);
 }
 
+TEST_F(StartupTest, ALockPlaceThatIsNotOursIsToldAndTheProgramStarts)
+{
+    writeSettings("[Startup]\nTime_Display=3\n");
+    platform.instanceProblem = "The folder /tmp/kestrel-1000 belongs to another user.";
+    start();
+    ASSERT_GE(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text,
+              "Kestrel cannot tell whether another copy of it is running: The folder "
+              "/tmp/kestrel-1000 belongs to another user.\n\nIt starts all the same.");
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_FALSE(platform.ended);
+    EXPECT_FALSE(order.isEmpty()) << "the bar is made";
+    EXPECT_EQ(shared.TimeDisplay, 3);
+}
+
 TEST_F(StartupTest, WithoutASettingsFileEverySettingHasItsDefault)
 {
     start();
@@ -171,6 +186,26 @@ TEST_F(StartupTest, AnAlarmTimeWithAColonLeavesTheAlarmOffAndTheRestLoads)
     EXPECT_EQ(shared.BackupA_Set, "/home/u/a.set");
     EXPECT_EQ(shared.BackupH_Set, "h.set");
     EXPECT_EQ(shared.ComPort, "COM2");
+}
+
+TEST_F(StartupTest, AFileSavedByAnOldEditorLoadsAndKeepsItsEndOfFileMark)
+{
+    writeSettings(QByteArray("[Startup]\r\nExit_Option=B\f\r\nTime_Display=\v3\r\n"
+                             "Scan_Interval=7\0junk\r\nComPort=COM2\x1A",
+                             79));
+    LoadSettings(app);
+    EXPECT_EQ(shared.Exit_Option, "B");
+    EXPECT_EQ(shared.TimeDisplay, 3);
+    EXPECT_EQ(shared.Scan_Interval, 7);
+    EXPECT_EQ(shared.ComPort, "COM2") << "the dialer takes the last character as the port";
+
+    ASSERT_TRUE(app.settings.WriteSetting("Startup", "AlarmTime", "730"));
+    QFile f(app.settings.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[Startup]\r\nExit_Option=B\f\r\nTime_Display=\v3\r\n"
+                                      "Scan_Interval=7\0junk\r\nComPort=COM2\r\nAlarmTime=730\r\n"
+                                      "\x1A",
+                                      96));
 }
 
 TEST(StartupConversion, SixteenBitIntegers)

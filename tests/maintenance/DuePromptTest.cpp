@@ -16,8 +16,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace kestrel;
 using kestrel::test::whenModal;
@@ -180,6 +186,38 @@ TEST_F(DuePromptTest, EachJobHasItsCaptionTitleAndMessage)
     }
 }
 
+TEST_F(DuePromptTest, TheMessageShowsWholeWhateverTheLengthOfTheSet)
+{
+    const QString sets[] = {
+        QStringLiteral("/home/ann/Letters and Pictures of the whole family.set"),
+        QStringLiteral("/home/kestrel-user/.wine/drive_c/dos/Documents.set"),
+        QStringLiteral("/home/ann/") + QString(200, QLatin1Char('x')) + QStringLiteral(".set"),
+    };
+    const char* questions[] = {" and set time Intervals", "would you like to renew.",
+                               "Renew Now...?"};
+    for (const QString& set : sets) {
+        for (std::int16_t due : {99, 12, 0}) {
+            shared.BackupA_Set = set;
+            shared.BackupADue = due;
+            Form2* prompt = open(QStringLiteral("BA"));
+            const forms::Label* message = prompt->Label2;
+            const QString text = message->Caption();
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_TRUE(forms::textFits(message->font(), text, message->contentsRect().size(),
+                                        Qt::TextWordWrap));
+            EXPECT_TRUE(text.endsWith(QLatin1String(questions[due == 99 ? 0 : due ? 1 : 2])));
+            EXPECT_GE(message->font().pointSizeF(), 8.25);
+            EXPECT_TRUE(text.contains(set.left(6))) << "the set's start";
+            EXPECT_TRUE(text.contains(set.right(6))) << "and its end";
+            prompt->unload();
+            test::destroyAllWindows();
+        }
+    }
+    // A set that fits keeps the prompt's face.
+    shared.BackupA_Set = QStringLiteral("home.set");
+    EXPECT_DOUBLE_EQ(open(QStringLiteral("BA"))->Label2->font().pointSizeF(), 12);
+}
+
 TEST_F(DuePromptTest, LoadingOpensTheJobsLogAndCountsItsWholeRecords)
 {
     const struct
@@ -205,8 +243,8 @@ TEST_F(DuePromptTest, LoadingOpensTheJobsLogAndCountsItsWholeRecords)
         shared.BackupH_Interval = 30;
         Form2* prompt = open(c.runMode);
         EXPECT_EQ(shared.LogCount, c.count) << c.file;
-        EXPECT_EQ(prompt->log().filePath(), programFile(c.file));
-        EXPECT_EQ(handlesOn(programFile(c.file)), 1) << "held open while the prompt is loaded";
+        EXPECT_EQ(prompt->logFile(), programFile(c.file));
+        EXPECT_EQ(handlesOn(programFile(c.file)), 0) << "closed again once counted";
         EXPECT_EQ(shared.EditInterval, jobInterval(shared, *jobForRunMode(c.runMode)));
         prompt->unload();
         test::destroyAllWindows();
@@ -261,7 +299,7 @@ TEST_F(DuePromptTest, AnIntervalChosenInTheDialogIsWhatSkipSaves)
         click(prompt->Command3D1(1));
         EXPECT_EQ(read(settingsFile()), c.settings) << c.runMode;
         EXPECT_EQ(shared.*c.interval, c.value) << c.runMode;
-        EXPECT_EQ(read(prompt->log().filePath()), kToday);
+        EXPECT_EQ(read(prompt->logFile()), kToday);
         test::destroyAllWindows();
     }
     // "None" leaves the job unexamined at the next start: no button and no log opened.
@@ -306,7 +344,7 @@ TEST_F(DuePromptTest, UpdateForTheScanAnsweredWithCancelSavesTheIntervalOnly)
     EXPECT_EQ(read(settingsFile()), "[Startup]\nScan_Interval=7\n");
     EXPECT_EQ(read(programFile("scan.inf")), "");
     EXPECT_TRUE(platform.started.empty());
-    EXPECT_EQ(handlesOn(programFile("scan.inf")), 1);
+    EXPECT_EQ(handlesOn(programFile("scan.inf")), 0);
 }
 
 TEST_F(DuePromptTest, UpdateTwiceInADayRunsTheScanTwiceAndLogsTheDayTwice)
@@ -435,6 +473,126 @@ TEST_F(DuePromptTest, ALogThatCannotBeWrittenIsReportedAndThePromptStays)
     EXPECT_EQ(read(programFile("Backaup.inf")), kToday);
 }
 
+TEST_F(DuePromptTest, ARecordAnotherProgramAppendsWhileThePromptIsOpenIsKept)
+{
+    write(programFile("scan.inf"), "2020-01-01");
+    shared.Scan_Interval = 7;
+    shared.ScanDue = 7;
+    Form2* prompt = open("SK");
+    EXPECT_EQ(shared.LogCount, 1);
+    {
+        QFile other(programFile("scan.inf"));
+        ASSERT_TRUE(other.open(QIODevice::Append));
+        other.write("2021-06-06");
+    }
+    click(prompt->Command3D1(1));
+    EXPECT_TRUE(prompt->isUnloaded());
+    EXPECT_EQ(read(programFile("scan.inf")), "2020-01-012021-06-06" + kToday);
+    EXPECT_EQ(shared.LogCount, 3);
+}
+
+TEST_F(DuePromptTest, ALogReplacedWhileThePromptIsOpenGetsTheRecord)
+{
+    // An editor saves the log as a new file renamed over the old one.
+    write(programFile("scan.inf"), "2020-01-01");
+    shared.Scan_Interval = 7;
+    Form2* prompt = open("SK");
+    write(programFile("scan.inf.new"), "2021-06-06");
+    ASSERT_EQ(::rename(QFile::encodeName(programFile("scan.inf.new")).constData(),
+                       QFile::encodeName(programFile("scan.inf")).constData()),
+              0);
+    click(prompt->Command3D1(1));
+    EXPECT_TRUE(prompt->isUnloaded());
+    EXPECT_EQ(read(programFile("scan.inf")), "2021-06-06" + kToday);
+}
+
+// Keeps a file from being written for a while: read-only for a user, immutable for root, whom
+// permissions do not stop.
+class WriteBlock
+{
+public:
+    explicit WriteBlock(const QString& path) : m_path(QFile::encodeName(path)) {}
+    ~WriteBlock() { set(false); }
+    bool set(bool blocked)
+    {
+        if (::geteuid() != 0)
+            return ::chmod(m_path.constData(), blocked ? 0444 : 0644) == 0;
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = blocked ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    }
+
+private:
+    QByteArray m_path;
+};
+
+TEST_F(DuePromptTest, ALogThatCouldNotBeWrittenIsWrittenOnceItCan)
+{
+    write(programFile("scan.inf"), "2026-11-30");
+    WriteBlock block(programFile("scan.inf"));
+    if (!block.set(true))
+        GTEST_SKIP() << "the log cannot be made unwritable here: " << std::strerror(errno);
+    shared.Scan_Interval = 7;
+    shared.ScanDue = 7;
+    Form2* prompt = open("SK");
+    click(prompt->Command3D1(1));
+    EXPECT_FALSE(prompt->isUnloaded()) << "the prompt stays so that the user can try again";
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].text.startsWith("The date could not be logged.\n\nThe log " +
+                                                     programFile("scan.inf") +
+                                                     " cannot be written: "))
+        << platform.messages[0].text.toStdString();
+    EXPECT_EQ(read(programFile("scan.inf")), "2026-11-30");
+
+    ASSERT_TRUE(block.set(false));
+    click(prompt->Command3D1(1));
+    EXPECT_TRUE(prompt->isUnloaded());
+    EXPECT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(read(programFile("scan.inf")), "2026-11-30" + kToday);
+}
+
+TEST_F(DuePromptTest, ALastEntryThatIsNotADateIsNamed)
+{
+    const struct
+    {
+        const char* runMode;
+        const char* file;
+        QByteArray content;
+        std::int16_t due;
+        QString message;
+    } cases[] = {
+        {"SK", "scan.inf", "2026-11-30soon      ", 7,
+         "The last entry of the log scan.inf is not a date: \"soon\"\nSo the job counts as due."},
+        {"BK", "Backup.inf", "2026-13-01", 14,
+         "The last entry of the log Backup.inf is not a date: \"2026-13-01\"\nSo the job counts "
+         "as due."},
+        {"BA", "Backaup.inf", "2026-11-30" + QByteArray(10, ' '), 7,
+         "The last entry of the log Backaup.inf is not a date: \"\"\nSo the job counts as due."},
+        // 15 bytes count 2 records for the due check: the fragment is its last entry.
+        {"SK", "scan.inf", "2026-11-302026-", 7,
+         "The last entry of the log scan.inf is not a date: \"2026-\"\nSo the job counts as "
+         "due."},
+        {"SK", "scan.inf", "soon      2026-11-30", 7,
+         "The last Scan all Drives was done \n over 7 Days ago\nwould you like to renew."},
+        // Opened from the setup dialog for a job that is not due: the usual question.
+        {"SK", "scan.inf", "soon      ", 0, "Time to  Renew \nScan all Drives\nRenew Now...?"},
+    };
+    for (const auto& c : cases) {
+        QDir(platform.programDir).removeRecursively();
+        QDir().mkpath(platform.programDir);
+        write(programFile(c.file), c.content);
+        shared.ScanDue = shared.BackupADue = shared.BackupHDue = c.due;
+        Form2* prompt = open(c.runMode);
+        EXPECT_EQ(prompt->Label2->Caption(), c.message) << c.content.constData();
+        test::destroyAllWindows();
+    }
+}
+
 TEST_F(DuePromptTest, ASettingThatCannotBeSavedStopsBeforeAnythingIsLogged)
 {
     QDir().mkpath(settingsFile());
@@ -454,7 +612,7 @@ TEST_F(DuePromptTest, ASettingThatCannotBeSavedStopsBeforeAnythingIsLogged)
     EXPECT_EQ(read(programFile("scan.inf")), "");
 }
 
-TEST_F(DuePromptTest, UnloadClosesTheLogWhateverClosesThePrompt)
+TEST_F(DuePromptTest, NoHandleOnTheLogIsKeptWhateverClosesThePrompt)
 {
     installTool("scandisk.exe");
     const struct
@@ -471,7 +629,7 @@ TEST_F(DuePromptTest, UnloadClosesTheLogWhateverClosesThePrompt)
     for (const auto& c : cases) {
         Form2* prompt = open("SK");
         const QString log = programFile("scan.inf");
-        ASSERT_EQ(handlesOn(log), 1) << c.how;
+        ASSERT_EQ(handlesOn(log), 0) << c.how;
         c.close(prompt);
         EXPECT_TRUE(prompt->isUnloaded()) << c.how;
         EXPECT_EQ(handlesOn(log), 0) << c.how;

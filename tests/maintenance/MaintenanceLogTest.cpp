@@ -1,5 +1,7 @@
 #include "maintenance/MaintenanceLog.h"
 
+#include "SmallDisk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,14 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// What another program does to a log while it is open here.
+void appendAsAnotherProgram(const QString& path, const QByteArray& bytes)
+{
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::Append));
+    ASSERT_EQ(other.write(bytes), bytes.size());
 }
 
 QByteArray readFile(const QString& path)
@@ -116,15 +126,21 @@ TEST(MaintenanceLogTest, RecordCounts)
         qint64 dueCheck;
     } cases[] = {{0, 0, 0},
                  {4, 0, 0},
-                 {5, 0, 1},
+                 // A half record rounds to the even neighbour, as in the book files.
+                 {5, 0, 0},
+                 {6, 0, 1},
                  {10, 1, 1},
                  {14, 1, 1},
                  {15, 1, 2},
-                 {25, 2, 3},
+                 {16, 1, 2},
+                 {25, 2, 2},
+                 {26, 2, 3},
                  {30, 3, 3},
                  {34, 3, 3},
                  {35, 3, 4},
-                 {50'000'000, 5'000'000, 5'000'000}};
+                 {45, 4, 4},
+                 {50'000'000, 5'000'000, 5'000'000},
+                 {50'000'005, 5'000'000, 5'000'000}};
     for (const auto& c : cases) {
         EXPECT_EQ(promptRecordCount(c.bytes), c.prompt) << c.bytes;
         EXPECT_EQ(dueCheckRecordCount(c.bytes), c.dueCheck) << c.bytes;
@@ -170,9 +186,9 @@ TEST(MaintenanceLogTest, AppendsAndReadsRecords)
     EXPECT_TRUE(log.isWritable());
     EXPECT_EQ(log.size(), 0);
     EXPECT_TRUE(log.record(1).isEmpty());
-    ASSERT_TRUE(log.writeRecord(1, "2026-12-06"));
-    ASSERT_TRUE(log.writeRecord(2, "12/7/26"));
-    ASSERT_TRUE(log.writeRecord(3, "2026-12-07-and-more"));
+    EXPECT_EQ(log.append("2026-12-06"), 1);
+    EXPECT_EQ(log.append("12/7/26"), 2);
+    EXPECT_EQ(log.append("2026-12-07-and-more"), 3);
     EXPECT_EQ(log.size(), 30);
     EXPECT_EQ(log.record(2), "12/7/26   ");
     EXPECT_EQ(log.record(3), "2026-12-07");
@@ -185,11 +201,58 @@ TEST(MaintenanceLogTest, AppendsAndReadsRecords)
     writeFile(dir.filePath("scan.inf"), "2026-12-062026-");
     ASSERT_TRUE(log.open(dir.path(), QStringLiteral("scan.inf")));
     EXPECT_EQ(log.record(2), "2026-");
-    ASSERT_TRUE(log.writeRecord(promptRecordCount(log.size()) + 1, "2026-12-07"));
+    EXPECT_EQ(log.append("2026-12-07"), 2);
     EXPECT_EQ(readFile(dir.filePath("scan.inf")), "2026-12-062026-12-07");
-    EXPECT_TRUE(log.truncate(10));
+    EXPECT_TRUE(log.takeBack(2, "2026-12-07"));
     log.close();
     EXPECT_EQ(readFile(dir.filePath("scan.inf")), "2026-12-06");
+}
+
+TEST(MaintenanceLogTest, ARecordGoesWhereTheFileEndsWhenItIsWritten)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray before;
+        QByteArray meanwhile; // what another program appends once the log is open
+        qint64 number;
+        QByteArray after;
+    } cases[] = {
+        {"a record appended by another program stays", "2020-01-01", "2021-06-06", 3,
+         "2020-01-012021-06-062026-12-24"},
+        {"two of them", "", "2021-06-062021-06-07", 3, "2021-06-062021-06-072026-12-24"},
+        {"a partial record left at the end is overwritten", "2020-01-01", "2021-0", 2,
+         "2020-01-012026-12-24"},
+        {"a whole record after a partial one", "2020-01-012021-0", "6-06", 3,
+         "2020-01-012021-06-062026-12-24"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("scan.inf");
+        writeFile(path, c.before);
+        MaintenanceLog log;
+        ASSERT_TRUE(log.open(dir.path(), "scan.inf"));
+        appendAsAnotherProgram(path, c.meanwhile);
+        EXPECT_EQ(log.append("2026-12-24"), c.number) << c.what;
+        EXPECT_EQ(readFile(path), c.after) << c.what;
+    }
+}
+
+TEST(MaintenanceLogTest, OnlyTheLastRecordAsWrittenIsTakenBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("scan.inf");
+    writeFile(path, "2026-12-01");
+    MaintenanceLog log;
+    ASSERT_TRUE(log.open(dir.path(), "scan.inf"));
+    ASSERT_EQ(log.append("2026-12-07"), 2);
+    EXPECT_FALSE(log.takeBack(1, "2026-12-01")) << "not the last record";
+    EXPECT_FALSE(log.takeBack(2, "2026-12-08")) << "not the record written";
+    appendAsAnotherProgram(path, "2026-12-09");
+    EXPECT_FALSE(log.takeBack(2, "2026-12-07")) << "another record came after it";
+    EXPECT_EQ(readFile(path), "2026-12-012026-12-072026-12-09");
+    EXPECT_TRUE(log.takeBack(3, "2026-12-09"));
+    EXPECT_EQ(readFile(path), "2026-12-012026-12-07");
 }
 
 TEST(MaintenanceLogTest, WhatIsNoPlainFileIsRefusedUnopened)
@@ -217,7 +280,7 @@ TEST(MaintenanceLogTest, WhatIsNoPlainFileIsRefusedUnopened)
         EXPECT_FALSE(log.isOpen()) << c.what;
         EXPECT_EQ(log.errorString(), c.reason) << c.what;
         EXPECT_EQ(log.filePath(), path);
-        EXPECT_FALSE(log.writeRecord(1, "2026-12-07")) << c.what;
+        EXPECT_EQ(log.append("2026-12-07"), 0) << c.what;
     }
     EXPECT_FALSE(QFileInfo::exists("/nonexistent/x")) << "a dangling link is not followed";
 }
@@ -236,14 +299,43 @@ TEST(MaintenanceLogTest, AFailedWriteLeavesTheLogAsItWas)
     rlimit small = old;
     small.rlim_cur = 25;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = log.writeRecord(3, "2026-12-07");
+    const qint64 written = log.append("2026-12-07");
     const QString error = log.errorString();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(written, 0);
+    // Five bytes went, the next write failed: its reason is the one given.
+    EXPECT_EQ(error, "File too large");
     log.close();
     EXPECT_EQ(readFile(path), "2026-12-062026-12-06");
+}
+
+class LogOnAFullDiskTest : public kestrel::test::SmallDiskTest
+{
+};
+
+TEST_F(LogOnAFullDiskTest, ARecordThatDoesNotFitSaysTheDiskIsFull)
+{
+    // 4090 bytes: six bytes of the record fit in the log's last block, the rest finds no room.
+    for (const qint64 size : {4090, 0}) {
+        QFile::remove(mountPoint + "/filler");
+        const QString path = mountPoint + "/scan.inf";
+        const QByteArray before(size, '-');
+        writeFile(path, before);
+        fill(0);
+        MaintenanceLog log;
+        ASSERT_TRUE(log.open(mountPoint, "scan.inf"));
+        EXPECT_EQ(log.append("2026-12-07"), 0) << size;
+        EXPECT_EQ(log.errorString(), "No space left on device") << size;
+        log.close();
+        EXPECT_EQ(readFile(path), before) << size;
+        // Room again: the same write goes through.
+        QFile::remove(mountPoint + "/filler");
+        ASSERT_TRUE(log.open(mountPoint, "scan.inf"));
+        EXPECT_EQ(log.append("2026-12-07"), size / kLogRecordBytes + 1);
+        EXPECT_EQ(readFile(path), before + "2026-12-07");
+        QFile::remove(path);
+    }
 }
 
 } // namespace

@@ -76,8 +76,15 @@ TEST(ScheduleTest, CheckDueFromTheLastRecord)
         // 15 bytes round to 2 records: the second, cut short, holds no date.
         {"15 bytes", Kind::File, iso(0) + "2026-", 7, 7},
         {"14 bytes round to 1 record", Kind::File, iso(0) + "2026", 7, 0},
-        // 25 bytes round to 3: two records of today do not make it "not due".
-        {"25 bytes", Kind::File, iso(0) + iso(0) + "2026-", 7, 7},
+        // A half record rounds to the even neighbour: 25 bytes count 2, so the last whole
+        // record is the last date; 35 bytes count 4, and the fragment is read.
+        {"25 bytes, two dates and 5 stray bytes", Kind::File, iso(0) + iso(0) + "2026-", 7, 0},
+        {"25 bytes, done the day before", Kind::File, iso(9) + iso(1) + "2026-", 7, 0},
+        {"25 bytes, the last whole record 7 days ago", Kind::File, iso(0) + iso(7) + "2026-", 7, 7},
+        {"35 bytes", Kind::File, iso(0) + iso(0) + iso(0) + "2026-", 7, 7},
+        {"45 bytes", Kind::File, iso(0) + iso(0) + iso(0) + iso(0) + "2026-", 7, 0},
+        {"5 bytes count no record", Kind::File, "2026-", 7, 99},
+        {"6 bytes count one", Kind::File, "2026-1", 7, 7},
         {"30 bytes, last today", Kind::File, iso(20) + iso(10) + iso(0), 7, 0},
         {"30 bytes, last 8 days ago", Kind::File, iso(0) + iso(0) + iso(8), 7, 7},
         {"a record cut to 7 bytes still read", Kind::File, iso(30) + "12/7/26", 7, 0},

@@ -33,6 +33,7 @@ public:
                            const QStringList& filters) override;
 
     bool previousInstanceRunning() override;
+    QString instanceCheckProblem() const override { return instanceProblem; }
 
     int captionHeight() const override { return caption; }
     int captionButtonWidth() const override { return captionButton; }
@@ -110,6 +111,7 @@ public:
     QString profileDir;
     QString programDir;
     bool otherInstanceRunning = false;
+    QString instanceProblem;
     int instanceChecks = 0;
     int caption = 20;
     int captionButton = 18;
@@ -121,6 +123,10 @@ public:
     std::vector<Message> messages;
     // Answers for the next message boxes; Ok (or the first button) when empty.
     std::deque<MessageResult> answers;
+    // Runs while a message box is up, before it is answered, with the window it was shown
+    // over: what the program and others may do meanwhile (a window activated again, a file
+    // changed).
+    std::function<void(QWidget* parent)> onMessageBox;
     std::vector<QWidget*> topmost;
     std::vector<Dock> docks;
     std::vector<QPointer<QWidget>> offTaskbar;
@@ -190,7 +196,8 @@ public:
     std::vector<int> serialCloses;
     std::set<int> openSerialPorts;
     // Ports that fail to open, with the reason; when serialWriteError is set, writes fail
-    // with it. onSerialWrite runs as a write begins.
+    // with it. onSerialWrite runs as a write begins; the writer is told how it went from the
+    // event loop, as by a real line.
     std::map<int, QString> serialOpenErrors;
     QString serialWriteError;
     std::function<void()> onSerialWrite;

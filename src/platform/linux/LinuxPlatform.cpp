@@ -10,6 +10,7 @@
 #include "platform/linux/SerialPorts.h"
 #include "platform/linux/StartProcess.h"
 #include "platform/linux/Volumes.h"
+#include "platform/linux/WindowFunctions.h"
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/icons/FileIcons.h"
 
@@ -17,6 +18,8 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPixmapCache>
 #include <QScreen>
@@ -81,16 +84,28 @@ private:
     std::function<X11Desktop*()> m_x11;
 };
 
+// The width a window needs for its whole title in a window manager's caption bar: the title in
+// a bold face, and beside it the window's icon and three caption buttons, which some window
+// managers draw whatever the window asks for (openbox), with gaps around them.
+int captionRoom(const QString& title, int buttonWidth, int captionHeight)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + 4 * (buttonWidth + 4) + captionHeight;
+}
+
 } // namespace
 
 LinuxPlatform::LinuxPlatform()
     : m_windows(std::make_unique<DesktopWindows>()), m_screen(std::make_unique<ScreenWatch>()),
       m_offTaskbar(std::make_unique<OffTaskbar>([this] { return x11(); })),
       m_titles(std::make_unique<EmptyTitles>([this] { return x11(); })),
-      m_memInfo(std::make_unique<MemInfoFile>())
+      m_functions(std::make_unique<WindowFunctions>()), m_memInfo(std::make_unique<MemInfoFile>())
 {
-    if (qApp)
+    if (qApp) {
         qApp->installEventFilter(m_titles.get());
+        qApp->installEventFilter(m_functions.get());
+    }
     m_release.setSingleShot(true);
     m_release.callOnTimeout([] {
         QPixmapCache::clear();
@@ -158,20 +173,17 @@ QString LinuxPlatform::openFileDialog(QWidget* parent, const QString& title,
 
 bool LinuxPlatform::previousInstanceRunning()
 {
-    if (m_lock)
-        return false;
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    auto lock = std::make_unique<QLockFile>(
-        QDir(dir).filePath(QStringLiteral("kestrel-%1.lock").arg(getuid())));
-    // A lock left by a crashed copy is taken over (its process no longer exists); a live
-    // copy keeps its lock however long it runs.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return lock->error() == QLockFile::LockFailedError;
-    m_lock = std::move(lock);
-    return false;
+    // Without XDG_RUNTIME_DIR (a su session) the session's folder is still the usual one when
+    // it is there, so that the copies of one user find each other's lock.
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        runtime = QStringLiteral("/run/user/%1").arg(getuid());
+    return m_instanceLock.take(runtime, QDir::tempPath()) == InstanceLock::Result::HeldByAnother;
+}
+
+QString LinuxPlatform::instanceCheckProblem() const
+{
+    return m_instanceLock.problem();
 }
 
 int LinuxPlatform::captionHeight() const
@@ -291,6 +303,12 @@ MessageResult LinuxPlatform::messageBox(QWidget* parent, const QString& text, co
     }
     // Messages must never hide behind the bar, which stays above everything else.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // A short message would make a box too narrow for its title, which the window manager
+    // then cuts short: the box is made as wide as its title needs.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()); grid)
+        grid->addItem(new QSpacerItem(captionRoom(title, captionButtonWidth(), captionHeight()), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      0, 0, 1, std::max(1, grid->columnCount()));
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MessageResult::Ok;

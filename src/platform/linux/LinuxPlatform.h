@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/InstanceLock.h"
 #include "platform/Platform.h"
 
-#include <QLockFile>
 #include <QTimer>
 #include <memory>
 
@@ -32,6 +32,7 @@ public:
                            const QStringList& filters) override;
 
     bool previousInstanceRunning() override;
+    QString instanceCheckProblem() const override;
 
     int captionHeight() const override;
     int captionButtonWidth() const override;
@@ -78,7 +79,7 @@ public:
 private:
     X11Desktop* x11();
 
-    std::unique_ptr<QLockFile> m_lock;
+    InstanceLock m_instanceLock;
     std::unique_ptr<X11Desktop> m_x11;
     // After m_x11, which it uses.
     std::unique_ptr<DockKeeper> m_dock;
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<ScreenWatch> m_screen;
     std::unique_ptr<QObject> m_offTaskbar;
     std::unique_ptr<QObject> m_titles;
+    std::unique_ptr<QObject> m_functions;
     std::unique_ptr<MemInfoFile> m_memInfo;
     bool m_x11Probed = false;
     bool m_ended = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <array>
 
@@ -36,6 +38,13 @@ inline int killLoopRound(const QString& value)
     bool ok = false;
     const int round = value.section(QLatin1Char('|'), 0, 0).toInt(&ok);
     return ok && value == killLoopValue(round) ? round : -1;
+}
+
+// The log record number n of the loop (counted from 1): a day of its own, so that a record
+// written twice, lost or out of order shows.
+inline QByteArray killLoopRecord(qint64 number)
+{
+    return QDate(2000, 1, 1).addDays(number - 1).toString(Qt::ISODate).toLatin1();
 }
 
 } // namespace kestrel::test

@@ -1,6 +1,6 @@
 // A settings file of any bytes: a key is read, written and read back. The written value reads
 // back as written, and apart from the key's own line (or the lines added for it) every line
-// of the file stays byte for byte, line end included.
+// of the file stays byte for byte, line end included. A ^Z that ends the file stays at its end.
 #include "foundation/IniFile.h"
 #include "platform/RawBytes.h"
 
@@ -9,7 +9,27 @@
 
 namespace {
 
-const QByteArray kMark("\xEF\xBB\xBF");
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A';
+}
+
+// Where the ^Z starts that only blanks and line ends follow; the size when there is none.
+qsizetype endOfFileMark(const QByteArray& content)
+{
+    const qsizetype start = content.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    qsizetype mark = content.size();
+    for (qsizetype i = content.size() - 1; i >= start; --i) {
+        const char c = content[i];
+        if (c == '\x1A')
+            mark = i;
+        else if (!isBlank(c) && c != '\r' && c != '\n')
+            break;
+    }
+    return mark;
+}
 
 struct Line
 {
@@ -23,7 +43,7 @@ struct Line
 QList<Line> linesOf(const QByteArray& content)
 {
     QList<Line> lines;
-    qsizetype pos = content.startsWith(kMark) ? kMark.size() : 0;
+    qsizetype pos = content.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0;
     while (pos < content.size()) {
         qsizetype end = pos;
         while (end < content.size() && content[end] != '\n' && content[end] != '\r')
@@ -40,9 +60,9 @@ QList<Line> linesOf(const QByteArray& content)
 
 QByteArray trimmed(QByteArray s)
 {
-    while (!s.isEmpty() && (s.front() == ' ' || s.front() == '\t'))
+    while (!s.isEmpty() && isBlank(s.front()))
         s.remove(0, 1);
-    while (!s.isEmpty() && (s.back() == ' ' || s.back() == '\t'))
+    while (!s.isEmpty() && isBlank(s.back()))
         s.chop(1);
     return s;
 }
@@ -72,15 +92,26 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, unsigned long s
 
     const QString section = QStringLiteral("Startup");
     const QString key = QStringLiteral("Time_Display");
-    (void)ini::readValue(content, section, QStringLiteral("Exit_Option"));
+    // A value read holds no NUL and no blank at either end.
+    if (const auto read = ini::readValue(content, section, QStringLiteral("Exit_Option"))) {
+        const QByteArray bytes = encodeRawBytes(*read);
+        check(!bytes.contains('\0') && bytes == trimmed(bytes));
+    }
     const QByteArray written = ini::writeValue(content, section, key, value);
     const auto back = ini::readValue(written, section, key);
     check(back && *back == value);
-    check(written.startsWith(kMark) == content.startsWith(kMark));
+    check(written.startsWith(kByteOrderMark) == content.startsWith(kByteOrderMark));
+
+    // The closing ^Z and what follows it stay as they were at the end; the rest of the file is
+    // what is compared line by line.
+    const QByteArray closing = content.mid(endOfFileMark(content));
+    check(written.endsWith(closing));
+    const QByteArray body = content.chopped(closing.size());
+    const QByteArray writtenBody = written.chopped(closing.size());
 
     // The lines before and after the change match; what lies between is the change.
-    const QList<Line> before = linesOf(content);
-    const QList<Line> after = linesOf(written);
+    const QList<Line> before = linesOf(body);
+    const QList<Line> after = linesOf(writtenBody);
     qsizetype head = 0;
     while (head < before.size() && head < after.size() && before[head] == after[head])
         ++head;
@@ -96,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, unsigned long s
         return 0;
     }
     QByteArray style = "\n";
-    for (const Line& l : before)
+    for (const Line& l : linesOf(content))
         if (!l.end.isEmpty()) {
             style = l.end;
             break;
