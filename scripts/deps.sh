@@ -9,7 +9,8 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libx11-dev
   libgtest-dev libgmock-dev
   fonts-liberation
-  xvfb openbox icewm xdotool x11-utils x11-apps x11-xserver-utils wmctrl xterm imagemagick faketime
+  xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils wmctrl xterm imagemagick faketime
+  icewm xfwm4 fluxbox jwm i3-wm
   socat strace dbus dbus-x11 at-spi2-core python3 python3-dbus python3-gi
   binutils-mingw-w64-x86-64 icoutils
   dpkg-dev file lintian desktop-file-utils appstream man-db

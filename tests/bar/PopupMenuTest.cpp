@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -156,6 +157,8 @@ TEST_F(PopupMenuTest, TheStartUpMakesTheHiddenCarrierOfTheMenu)
 {
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(std::count(platform.offTaskbar.begin(), platform.offTaskbar.end(), menu), 1)
+        << "should it ever be shown, it stays out of the task lists";
     EXPECT_EQ(menu->Caption(), "Form6");
     EXPECT_EQ(QRectF(menu->Left(), menu->Top(), menu->Width(), menu->Height()),
               QRectF(1665, 2040, 1575, 1080));

@@ -23,7 +23,7 @@ MWM_FUNC_RESIZE, MWM_FUNC_MOVE, MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE, MWM_FUNC_C
 MINIMISE, MAXIMISE = "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ"
 # Window managers that take the Motif functions in full, to stand in for openbox, which offers
 # every window to be minimised whatever it asks, and maximised while it can be resized.
-FULL_HINT_WMS = (["icewm", "--replace"], ["xfwm4", "--replace", "--compositor=off"])
+FULL_HINT_WMS = ("icewm", "xfwm4")
 
 
 class ToolkitOnTheDesktop(DesktopTest):
@@ -83,13 +83,10 @@ class ToolkitOnTheDesktop(DesktopTest):
     def replace_window_manager(self):
         """Hands the desktop from openbox to a window manager that takes the Motif functions in
         full, which manages the windows already there anew; False when none is installed."""
-        wm = next((w for w in FULL_HINT_WMS if shutil.which(w[0])), None)
+        wm = next((w for w in FULL_HINT_WMS if shutil.which(w)), None)
         if not wm:
             return False
-        check = self.desk.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"])
-        self.desk.spawn(wm)
-        self.desk.wait(lambda: self.desk.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"])
-                       not in ("", check), f"{wm[0]} to take over", 60)
+        self.desk.start_window_manager(wm, replace=True).wait_ready()
         return True
 
     def title_white(self, window):

@@ -74,6 +74,11 @@ void FakePlatform::setDock(QWidget* window, DockEdge edge)
     docks.push_back({window, edge});
 }
 
+void FakePlatform::keepOffTaskbar(QWidget* window)
+{
+    offTaskbar.push_back(window);
+}
+
 void FakePlatform::watchScreen(QWidget* window, std::function<void()> changed)
 {
     screenWatcher = window;

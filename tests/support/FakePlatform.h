@@ -46,6 +46,7 @@ public:
 
     void makeTopmost(QWidget* window) override;
     void setDock(QWidget* window, DockEdge edge) override;
+    void keepOffTaskbar(QWidget* window) override;
 
     MessageResult messageBox(QWidget* parent, const QString& text, const QString& title,
                              MessageIcon icon, MessageButtons buttons) override;
@@ -128,6 +129,7 @@ public:
     std::function<void(QWidget* parent)> onMessageBox;
     std::vector<QWidget*> topmost;
     std::vector<Dock> docks;
+    std::vector<QPointer<QWidget>> offTaskbar;
     int beeps = 0;
     int yields = 0;
     std::function<void()> onYield;

@@ -3,6 +3,7 @@
 #include "help/HelpViewer.h"
 #include "platform/MimeApps.h"
 #include "platform/linux/DesktopWindows.h"
+#include "platform/linux/DockKeeper.h"
 #include "platform/linux/Login1.h"
 #include "platform/linux/MemInfo.h"
 #include "platform/linux/ScreenWatch.h"
@@ -63,6 +64,26 @@ private:
     std::function<X11Desktop*()> m_x11;
 };
 
+// Windows kept out of task lists: the states go on each time before the window is mapped,
+// since a window manager drops them when a window is hidden.
+class OffTaskbar : public QObject
+{
+public:
+    explicit OffTaskbar(std::function<X11Desktop*()> x11) : m_x11(std::move(x11)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (X11Desktop* x = m_x11())
+                x->setSkipTaskbar(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    std::function<X11Desktop*()> m_x11;
+};
+
 // The width a window needs for its whole title in a window manager's caption bar: the title in
 // a bold face, and beside it the window's icon and three caption buttons, which some window
 // managers draw whatever the window asks for (openbox), with gaps around them.
@@ -77,6 +98,7 @@ int captionRoom(const QString& title, int buttonWidth, int captionHeight)
 
 LinuxPlatform::LinuxPlatform()
     : m_windows(std::make_unique<DesktopWindows>()), m_screen(std::make_unique<ScreenWatch>()),
+      m_offTaskbar(std::make_unique<OffTaskbar>([this] { return x11(); })),
       m_titles(std::make_unique<EmptyTitles>([this] { return x11(); })),
       m_functions(std::make_unique<WindowFunctions>()), m_memInfo(std::make_unique<MemInfoFile>())
 {
@@ -228,8 +250,19 @@ void LinuxPlatform::setDock(QWidget* window, DockEdge edge)
         window->setAttribute(Qt::WA_X11NetWmWindowTypeDock, true);
         return;
     }
-    if (X11Desktop* x = x11())
-        x->setDock(window, edge);
+    if (X11Desktop* x = x11()) {
+        if (!m_dock)
+            m_dock = std::make_unique<DockKeeper>(*x);
+        m_dock->keep(window, edge);
+    }
+}
+
+void LinuxPlatform::keepOffTaskbar(QWidget* window)
+{
+    window->installEventFilter(m_offTaskbar.get());
+    if (window->isVisible())
+        if (X11Desktop* x = x11())
+            x->setSkipTaskbar(window);
 }
 
 MessageResult LinuxPlatform::messageBox(QWidget* parent, const QString& text, const QString& title,
