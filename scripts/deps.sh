@@ -10,7 +10,7 @@
 set -euo pipefail
 
 start_packages=(
-  cmake g++ ninja-build pkg-config python3
+  cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev
   libxcb1-dev libxcb-ewmh-dev libx11-dev
   fonts-liberation

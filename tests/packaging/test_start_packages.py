@@ -13,7 +13,7 @@ SOURCE = None
 
 # Run by scripts/start, scripts/build.sh --program, scripts/screenshot.sh and
 # scripts/virtual-desktop.sh, or by the build itself.
-START_TOOLS = ["cmake", "ninja", "c++", "pkg-config", "/usr/bin/python3",
+START_TOOLS = ["cmake", "ninja", "c++", "pkg-config",
                "/usr/lib/qt6/libexec/moc", "/usr/lib/qt6/libexec/rcc", "Xvfb", "openbox",
                "xprop", "xwininfo", "xdotool", "import", "dbus-daemon"]
 # Files of the build: the headers and the fonts of the bar's look.
