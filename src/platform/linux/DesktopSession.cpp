@@ -1,5 +1,7 @@
 #include "platform/linux/DesktopSession.h"
 
+#include "platform/linux/DBusAnswer.h"
+
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -75,12 +77,6 @@ bool notServed(const QDBusError& error)
     }
 }
 
-bool isNoAnswer(const QDBusError& error)
-{
-    return error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout ||
-           error.type() == QDBusError::TimedOut;
-}
-
 struct Attempt
 {
     QDBusConnection bus;
@@ -114,12 +110,12 @@ void tryNext(std::shared_ptr<Attempt> attempt)
         }
         const QDBusError error = watcher->error();
         if (notServed(error)) {
-            attempt->lastError = error.message().isEmpty() ? error.name() : error.message();
+            attempt->lastError = errorText(error);
             tryNext(attempt);
         } else if (isNoAnswer(error)) {
             attempt->done(true, DesktopSession::noAnswerText());
         } else {
-            attempt->done(true, error.message().isEmpty() ? error.name() : error.message());
+            attempt->done(true, errorText(error));
         }
     });
 }
