@@ -1,6 +1,7 @@
 #include "bar/BarStartup.h"
 #include "foundation/App.h"
 #include "foundation/loadfrm.h"
+#include "platform/CommandLine.h"
 #include "platform/DisplayChoice.h"
 #include "platform/forms/Controls.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -8,23 +9,12 @@
 #include "platform/linux/X11Probe.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QStyleFactory>
 #include <cstdio>
 
 namespace {
 
 const char* const kVersion = KESTREL_VERSION;
-
-void setUpParser(QCommandLineParser& parser)
-{
-    parser.setApplicationDescription(
-        QStringLiteral("A thin toolbar kept above all windows at an edge of the screen."));
-    // Qt's own options are single-dash words ("-style"): they must not read as "-s -t -y ...".
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addHelpOption();
-    parser.addVersionOption();
-}
 
 void print(std::FILE* stream, const QString& text)
 {
@@ -42,21 +32,32 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
-    // Help and version are answered before anything looks for a display. Other errors wait
-    // until Qt has taken its own options out of the arguments.
+    // The options are read before anything looks for a display.
     {
-        QCommandLineParser parser;
-        setUpParser(parser);
-        parser.parse(arguments);
-        if (parser.isSet(QStringLiteral("version"))) {
+        using Action = kestrel::CommandLine::Action;
+        const auto read = [&arguments] {
+            return kestrel::readCommandLine(
+                arguments,
+                QStringLiteral("A thin toolbar kept above all windows at an edge of the screen."));
+        };
+        const kestrel::CommandLine commandLine = read();
+        switch (commandLine.action) {
+        case Action::Error:
+            print(stderr, QStringLiteral("kestrel: %1\nTry 'kestrel --help' for the options.\n")
+                              .arg(commandLine.text));
+            return 2;
+        case Action::Version:
             print(stdout, QStringLiteral("Kestrel %1\nQt %2\n")
                               .arg(QString::fromLatin1(kVersion), QString::fromLatin1(qVersion())));
             return 0;
-        }
-        if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        case Action::Help:
+        case Action::HelpAll: {
             QCoreApplication core(argc, argv); // names the program in the usage line
-            print(stdout, parser.helpText());
+            print(stdout, read().text);
             return 0;
+        }
+        case Action::Run:
+            break;
         }
     }
 
@@ -83,18 +84,6 @@ int main(int argc, char* argv[])
         !qEnvironmentVariable("QT_QPA_PLATFORMTHEME").startsWith(QLatin1String("gtk")))
         qputenv("QT_NO_GLIB", "1");
     QApplication application(argc, argv);
-
-    QCommandLineParser parser;
-    setUpParser(parser);
-    if (!parser.parse(QApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
-        const QString error = parser.positionalArguments().isEmpty()
-                                  ? parser.errorText()
-                                  : QStringLiteral("Unexpected argument '%1'.")
-                                        .arg(parser.positionalArguments().first());
-        print(stderr,
-              QStringLiteral("kestrel: %1\nTry 'kestrel --help' for the options.\n").arg(error));
-        return 2;
-    }
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     // The program ends only by an explicit end, never because its last window closed.

@@ -43,7 +43,7 @@ Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setFont(makeFont(QStringLiteral("MS Serif"), 8.25, true));
     setTag(QStringLiteral("sizeform"));
     setCaption(QString());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.xpm")));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.svg")));
     setKeyPreview(true);
     Move(75, 435, 11055, 270);
     m_dropTarget = new ProgramDropTarget(m_app, *this);

@@ -53,7 +53,7 @@ Form3::Form3(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setCaption(QStringLiteral("Utility"));
     setBackColor(rgb(192, 192, 192));
     setTag(QStringLiteral("setup for,"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.xpm")));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.svg")));
     Move(2325, 1590, 5505, 4785);
     createControls();
     setTabOrder();

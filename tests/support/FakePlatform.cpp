@@ -176,11 +176,11 @@ bool FakePlatform::startProgram(const QString& program, const QStringList& argum
 }
 
 void FakePlatform::requestSessionEnd(SessionEnd kind,
-                                     std::function<void(const QString& error)> done)
+                                     std::function<void(const SessionEndAnswer& answer)> done)
 {
     calls << QStringLiteral("requestSessionEnd");
     sessionEnds.push_back(kind);
-    done(sessionEndError);
+    done(sessionEndAnswer);
 }
 
 int FakePlatform::iconCount(const QString& file)

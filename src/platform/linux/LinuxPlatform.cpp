@@ -2,6 +2,7 @@
 
 #include "help/HelpViewer.h"
 #include "platform/MimeApps.h"
+#include "platform/linux/DesktopSession.h"
 #include "platform/linux/DesktopWindows.h"
 #include "platform/linux/DockKeeper.h"
 #include "platform/linux/Login1.h"
@@ -435,9 +436,20 @@ bool LinuxPlatform::startProgram(const QString& program, const QStringList& argu
 }
 
 void LinuxPlatform::requestSessionEnd(SessionEnd kind,
-                                      std::function<void(const QString& error)> done)
+                                      std::function<void(const SessionEndAnswer& answer)> done)
 {
-    Login1(QDBusConnection::systemBus()).requestSessionEnd(kind, std::move(done));
+    // login1 ends every process of the session without asking, so it is only asked when no
+    // session manager runs that would ask each program first.
+    DesktopSession(QDBusConnection::sessionBus())
+        .requestSessionEnd(kind, [kind, done](bool found, const QString& error) {
+            if (found) {
+                done({error, true});
+                return;
+            }
+            Login1(QDBusConnection::systemBus()).requestSessionEnd(kind, [done](const QString& e) {
+                done({e, false});
+            });
+        });
 }
 
 int LinuxPlatform::iconCount(const QString& file)

@@ -68,7 +68,7 @@ public:
     bool startProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory, QString* error) override;
     void requestSessionEnd(SessionEnd kind,
-                           std::function<void(const QString& error)> done) override;
+                           std::function<void(const SessionEndAnswer& answer)> done) override;
     int iconCount(const QString& file) override;
     QImage extractIcon(const QString& file, int index) override;
     std::unique_ptr<SerialLine> openSerialPort(int number, QString* error) override;
