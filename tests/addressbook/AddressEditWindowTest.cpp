@@ -177,7 +177,8 @@ TEST_F(AddressEditWindow, CharactersTheBookCannotStoreAreRefused)
     w->Text4->SetFocus();
     w->Text4->paste();
     EXPECT_EQ(w->Text4->Text(), "");
-    QTest::qWait(20);
+    // The message comes once the paste has been refused, from the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform.messages.empty(); }));
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_TRUE(platform.messages[0].text.contains(QString::fromUtf8("Ł")));
     EXPECT_TRUE(platform.messages[0].text.contains("cannot store"));
