@@ -91,6 +91,7 @@ TEST_F(AddressEditWindow, LooksAsDesignedAndOpensAtItsDesignPlace)
         auto* label = dynamic_cast<forms::Label*>(w->control(QString::fromLatin1(b.label)));
         ASSERT_NE(label, nullptr) << b.label;
         EXPECT_EQ(label->Caption(), QString::fromLatin1(b.caption));
+        EXPECT_EQ(box->accessibleName(), label->Caption()) << b.box << " as a screen reader says";
     }
     for (int i = 0; i < 3; ++i) {
         EXPECT_GT(w->Command3D1(i)->TabIndex(), lastTab);

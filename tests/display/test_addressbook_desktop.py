@@ -39,8 +39,7 @@ class AddressBookOnTheDesktop(ScreenReaderTest):
 
         self.click(self.control(listing, "Add New", "push button"))
         edit = self.open_window("Insert/Edit Addresses")
-        first = self.desk.wait(lambda: self.a11y.find(edit, "text"), "the first box")
-        self.click(first)
+        self.click(self.control(edit, "First Name", "text"))
         # Enter walks from box to box; State and Zip come out in capitals.
         self.type_keys("Ada", "<Return>", "Lovelace", "<Return>", "12 Analytical Way",
                        "<Return>", "London", "<Return>", "uk", "<Return>", "w1a 1aa", "<Return>",
