@@ -155,23 +155,31 @@ class ScreenReaderTest(desktop.DesktopTest):
 
     def find_bar(self):
         # The bar has no caption: it is the window with the button that expands it.
-        for window in self.a11y.children(self.app):
+        return self.first_window(lambda w: self.a11y.find_named(w, EXPAND))
+
+    def first_window(self, test):
+        """The program's first window on the bus that passes test, or None."""
+        try:
+            windows = self.a11y.children(self.app)
+        except dbus.DBusException:
+            return None
+        for window in windows:
             try:
-                if self.a11y.find_named(window, EXPAND):
+                if test(window):
                     return window
             except dbus.DBusException:
-                continue  # the splash, going
+                continue  # a window that went while it was read: the splash, or a message
         return None
 
     def window(self, title):
         """The program's window of that caption, once it is on the bus."""
-        return self.desk.wait(lambda: self.a11y.window(self.app, title), f"{title!r} on the bus")
+        return self.desk.wait(lambda: self.first_window(lambda w: self.a11y.name(w) == title),
+                              f"{title!r} on the bus")
 
     def window_with(self, name, role=None):
         """The program's window that shows a control of that accessible name (and role), for a
         window without a caption."""
-        return self.desk.wait(lambda: next((w for w in self.a11y.children(self.app)
-                                            if self.showing(w, name, role)), None),
+        return self.desk.wait(lambda: self.first_window(lambda w: self.showing(w, name, role)),
                               f"the window with {name!r} on the bus")
 
     def showing(self, node, name, role=None):
