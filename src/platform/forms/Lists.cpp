@@ -152,12 +152,6 @@ public:
         items = std::move(all);
         endResetModel();
     }
-    void setText(int row, const QString& text)
-    {
-        items[std::size_t(row)].text = text;
-        const QModelIndex at = index(row);
-        emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
-    }
 
     std::vector<Item> items;
 };
@@ -331,12 +325,6 @@ QString ListBox::List(int index) const
     return index >= 0 && index < ListCount() ? m_model->items[std::size_t(index)].text : QString();
 }
 
-void ListBox::setList(int index, const QString& text)
-{
-    if (index >= 0 && index < ListCount())
-        m_model->setText(index, text);
-}
-
 int ListBox::ListIndex() const
 {
     const QModelIndexList rows = selectionModel()->selectedIndexes();
@@ -489,12 +477,6 @@ void ComboBox::Clear()
 QString ComboBox::List(int index) const
 {
     return index >= 0 && index < count() ? itemText(index) : QString();
-}
-
-void ComboBox::setList(int index, const QString& text)
-{
-    if (index >= 0 && index < count())
-        setItemText(index, text);
 }
 
 int ComboBox::ListIndex() const
