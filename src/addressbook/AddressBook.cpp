@@ -181,7 +181,7 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
         }
         return true;
     };
-    auto fail = [](const QString& problem) { return BookOutcome{problem}; };
+    auto fail = [](const QString& why) { return BookOutcome{why}; };
 
     auto copyProblem = [&] {
         return out.error() != QFileDevice::NoError

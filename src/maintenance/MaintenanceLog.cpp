@@ -88,13 +88,14 @@ std::optional<QDate> logDateOf(const QByteArray& record, const QDate& today)
     static const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})$"));
     const QString text = QString::fromLatin1(trimmedRecord(record));
     QDate date;
-    if (const auto m = iso.match(text); m.hasMatch()) {
-        date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    } else if (const auto m = us.match(text); m.hasMatch()) {
-        int year = m.captured(3).toInt();
-        if (m.capturedLength(3) == 2)
+    if (const auto isoDate = iso.match(text); isoDate.hasMatch()) {
+        date = QDate(isoDate.captured(1).toInt(), isoDate.captured(2).toInt(),
+                     isoDate.captured(3).toInt());
+    } else if (const auto usDate = us.match(text); usDate.hasMatch()) {
+        int year = usDate.captured(3).toInt();
+        if (usDate.capturedLength(3) == 2)
             year = yearOfTwoDigits(year, today.year());
-        date = QDate(year, m.captured(1).toInt(), m.captured(2).toInt());
+        date = QDate(year, usDate.captured(1).toInt(), usDate.captured(2).toInt());
     }
     if (!date.isValid())
         return std::nullopt;

@@ -101,8 +101,8 @@ bool defineProgramFromFile(App& app, QWidget* parent, int slot, const QString& p
         const std::optional<QByteArray> text = readSmallFile(path);
         const DesktopEntryProgram program =
             text ? desktopEntryFields(*text, path,
-                                      [&platform](const QString& program) {
-                                          return platform.findExecutable(program);
+                                      [&platform](const QString& executable) {
+                                          return platform.findExecutable(executable);
                                       })
                  : DesktopEntryProgram{{},
                                        QStringLiteral("\"%1\" could not be read as a desktop "

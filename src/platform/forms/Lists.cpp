@@ -409,7 +409,7 @@ void ComboBox::setSorted(bool on)
         return;
     const QString text = currentText();
     QStringList items;
-    std::vector<QVariant> data;
+    std::vector<QVariant> itemData;
     std::vector<int> order(static_cast<std::size_t>(count()));
     for (int i = 0; i < count(); ++i)
         order[static_cast<std::size_t>(i)] = i;
@@ -418,13 +418,13 @@ void ComboBox::setSorted(bool on)
     });
     for (int i : order) {
         items << itemText(i);
-        data.push_back(QComboBox::itemData(i));
+        itemData.push_back(QComboBox::itemData(i));
     }
     const int picked = currentIndex();
     QSignalBlocker blocker(this);
     clear();
     for (int i = 0; i < items.size(); ++i)
-        addItem(items[i], data[static_cast<std::size_t>(i)]);
+        addItem(items[i], itemData[static_cast<std::size_t>(i)]);
     if (picked >= 0)
         setCurrentIndex(
             static_cast<int>(std::find(order.begin(), order.end(), picked) - order.begin()));
