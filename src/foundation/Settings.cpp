@@ -1,7 +1,8 @@
 #include "foundation/Settings.h"
 
 #include "foundation/Shared.h"
-#include "platform/Platform.h"
+#include "platform/FileService.h"
+#include "platform/MessageService.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,7 +43,7 @@ QString maxSizeText()
 
 QString Settings::filePath(const Profile& profile) const
 {
-    const QString dir = m_platform.profileDirectory();
+    const QString dir = m_files.profileDirectory();
     if (const auto* name = std::get_if<QString>(&profile))
         return QDir::isAbsolutePath(*name) ? *name : QDir(dir).filePath(*name);
     return QDir(dir).filePath(kAppTitle + QStringLiteral(".ini"));
@@ -85,7 +86,7 @@ void Settings::tellRefused(const QString& path, const settingsfile::ReadResult& 
     cached.told = told;
     if (problem.isEmpty())
         return;
-    m_platform.messageBox(nullptr,
+    m_messages.messageBox(nullptr,
                           QStringLiteral("The settings file %1 %2.\n\nKestrel uses its default "
                                          "settings and leaves the file as it is; settings "
                                          "changed now cannot be saved in it.")
@@ -159,7 +160,7 @@ bool Settings::WriteSettings(const QString& section, const Values& values, const
             keys.size() == 1
                 ? QStringLiteral("its value holds")
                 : QStringLiteral("the value of %1 holds").arg(unfit.join(QStringLiteral(", ")));
-        m_platform.messageBox(
+        m_messages.messageBox(
             nullptr,
             QStringLiteral("%1 %2 not saved: %3 a line break or a NUL "
                            "character, which a line of the settings file "
@@ -172,7 +173,7 @@ bool Settings::WriteSettings(const QString& section, const Values& values, const
     const QString path = filePath(profile);
     QString error;
     for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
-        m_platform.yield();
+        m_messages.yield();
         if (writeOnce(path, section, values, &error)) {
             m_cache.erase(path);
             return true;
@@ -180,7 +181,7 @@ bool Settings::WriteSettings(const QString& section, const Values& values, const
         if (attempt < kWriteAttempts)
             QThread::msleep(20 * attempt);
     }
-    m_platform.messageBox(nullptr,
+    m_messages.messageBox(nullptr,
                           QStringLiteral("%1 could not be saved.\n\n"
                                          "The file %2 cannot be written: %3")
                               .arg(keyList(keys), QDir::toNativeSeparators(path), error),

@@ -71,7 +71,7 @@ class SettingsTest : public ::testing::Test
 {
 protected:
     FakePlatform platform;
-    Settings settings{platform};
+    Settings settings{platform, platform};
     QString file() const { return settings.filePath(); }
 };
 
@@ -305,7 +305,7 @@ TEST_F(FullDiskTest, AWriteOnAFullDiskKeepsTheFileAndSaysWhy)
         QFile::remove(mountPoint + "/filler");
         FakePlatform platform;
         platform.profileDir = mountPoint;
-        Settings settings(platform);
+        Settings settings(platform, platform);
         writeFile(settings.filePath(), before);
         fill(leave);
         EXPECT_FALSE(settings.WriteSetting(kStartup, "Time_Display", "3"));

@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
     test::FakePlatform platform;
     platform.profileDir = QString::fromLocal8Bit(argv[argc - 2]);
     platform.programDir = QString::fromLocal8Bit(argv[argc - 1]);
-    Settings settings(platform);
+    Settings settings(platform, platform);
     settings.removeStaleTemporaryFiles();
     if (once) {
         const bool stored = settings.WriteSetting("Startup", "Scan_Interval", "7");
