@@ -253,7 +253,10 @@ void Form2::Command3D1_Click(int index)
             return done();
         // Checked before anything is logged, so that a missing tool is not recorded as run.
         command = toolCommand(job, jobBackupSet(shared, job));
-        tool = findTool(platform, command.program);
+        tool = findTool(
+            platform.programDirectory(),
+            [&platform](const QString& name) { return platform.findExecutable(name); },
+            command.program);
         if (tool.isEmpty()) {
             platform.beep();
             platform.messageBox(this, kLaunchFailedText, kLaunchFailedTitle, MessageIcon::None,
