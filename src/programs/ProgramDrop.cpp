@@ -124,7 +124,7 @@ bool defineProgramFromFile(App& app, QWidget* parent, int slot, const QString& p
         if (platform.iconCount(path) == 0)
             fields.iconNumber = 0;
     }
-    return writeProgramEntry(app, parent, slot, fields);
+    return writeProgramEntry(app.settings, platform, parent, slot, fields);
 }
 
 } // namespace kestrel
