@@ -79,8 +79,7 @@ private:
     const ini::Document* document(const QString& path) const;
     void tellRefused(const QString& path, const settingsfile::ReadResult& result,
                      Cached& cached) const;
-    bool writeOnce(const QString& path, const QString& section, const Values& values,
-                   QString* error) const;
+    FileResult writeOnce(const QString& path, const QString& section, const Values& values) const;
 
     FileService& m_files;
     MessageService& m_messages;

@@ -38,9 +38,11 @@ int main(int argc, char* argv[])
         const bool stored = settings.WriteSetting("Startup", "Scan_Interval", "7");
         say("setting", stored ? QStringLiteral("ok") : platform.messages.back().text);
         MaintenanceLog log;
-        const bool logged = log.open(platform.programDir, kScanLogName) &&
-                            log.append(logRecordOf(QDate(2026, 12, 7))) > 0;
-        say("log", logged ? QStringLiteral("ok") : log.errorString());
+        const FileResult opened = log.open(platform.programDir, kScanLogName);
+        const MaintenanceLog::Appended logged =
+            opened.ok() ? log.append(logRecordOf(QDate(2026, 12, 7)))
+                        : MaintenanceLog::Appended{0, opened.problem};
+        say("log", logged.ok() ? QStringLiteral("ok") : logged.problem);
         return 0;
     }
     int round = -1;
@@ -54,8 +56,8 @@ int main(int argc, char* argv[])
         if (!settings.WriteSetting(k.section, k.key, test::killLoopValue(round)))
             return 1;
         MaintenanceLog log;
-        if (!log.open(platform.programDir, kScanLogName) ||
-            log.append(test::killLoopRecord(promptRecordCount(log.size()) + 1)) == 0)
+        if (!log.open(platform.programDir, kScanLogName).ok() ||
+            !log.append(test::killLoopRecord(promptRecordCount(log.size()) + 1)).ok())
             return 1;
     }
 }
