@@ -4,9 +4,9 @@
 
 namespace kestrel {
 
-// How a step of writing a file went, as every file writer reports it: no problem when it was
-// done, otherwise why, in words for the user (often the system's own: "No space left on
-// device").
+// How a file operation of the writers went: no problem when it was done, otherwise why, in
+// words for the user (often the system's own: "No space left on device"). The reads of the
+// settings file and the book writer give their problem the same way.
 struct FileResult
 {
     QString problem;
