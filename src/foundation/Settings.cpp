@@ -106,7 +106,7 @@ QString Settings::ReadSetting(const QString& section, const QString& key,
 }
 
 FileResult Settings::writeOnce(const QString& path, const QString& section,
-                              const Values& values) const
+                               const Values& values) const
 {
     using namespace settingsfile;
     // Written through its links: a link stays a link, and a dangling one gets its file.
@@ -181,8 +181,7 @@ bool Settings::WriteSettings(const QString& section, const Values& values, const
     m_messages.messageBox(nullptr,
                           QStringLiteral("%1 could not be saved.\n\n"
                                          "The file %2 cannot be written: %3")
-                              .arg(keyList(keys), QDir::toNativeSeparators(path),
-                                   written.problem),
+                              .arg(keyList(keys), QDir::toNativeSeparators(path), written.problem),
                           kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
     return false;
 }

@@ -31,9 +31,7 @@ public:
 
     // The files give the profile directory; the messages tell the user what was not read or
     // saved, and yield before each write.
-    Settings(FileService& files, MessageService& messages) : m_files(files), m_messages(messages)
-    {
-    }
+    Settings(FileService& files, MessageService& messages) : m_files(files), m_messages(messages) {}
 
     QString filePath(const Profile& profile = 1) const;
 

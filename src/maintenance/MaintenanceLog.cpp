@@ -190,10 +190,9 @@ MaintenanceLog::Appended MaintenanceLog::append(const QByteArray& bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            written.problem = n < 0 ? filesync::systemError(errno)
-                                    : QStringLiteral("It took %1 of %2 bytes.")
-                                          .arg(done)
-                                          .arg(data.size());
+            written.problem =
+                n < 0 ? filesync::systemError(errno)
+                      : QStringLiteral("It took %1 of %2 bytes.").arg(done).arg(data.size());
         done += qMax<ssize_t>(n, 0);
     }
     if (written.ok())

@@ -88,7 +88,8 @@ TEST_F(SettingsFileTest, AFailingWriteLeavesTheOldFileWholeAndNoTemporaryFile)
             d->countInto(&written);
             return std::unique_ptr<QIODevice>(std::move(d));
         };
-        const kestrel::FileResult replaced = replaceFile(path, pattern(8000), stampOf(path), filter);
+        const kestrel::FileResult replaced =
+            replaceFile(path, pattern(8000), stampOf(path), filter);
         EXPECT_FALSE(replaced.ok()) << c.name;
         EXPECT_EQ(replaced.problem, QString::fromUtf8(c.reason)) << c.name;
         EXPECT_EQ(contentOf(path), old) << c.name;

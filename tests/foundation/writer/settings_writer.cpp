@@ -39,9 +39,9 @@ int main(int argc, char* argv[])
         say("setting", stored ? QStringLiteral("ok") : platform.messages.back().text);
         MaintenanceLog log;
         const FileResult opened = log.open(platform.programDir, kScanLogName);
-        const MaintenanceLog::Appended logged =
-            opened.ok() ? log.append(logRecordOf(QDate(2026, 12, 7)))
-                        : MaintenanceLog::Appended{0, opened.problem};
+        const MaintenanceLog::Appended logged = opened.ok()
+                                                    ? log.append(logRecordOf(QDate(2026, 12, 7)))
+                                                    : MaintenanceLog::Appended{0, opened.problem};
         say("log", logged.ok() ? QStringLiteral("ok") : logged.problem);
         return 0;
     }
