@@ -66,8 +66,7 @@ TEST_F(GaugeOnTheBar, OnlyAChangedReadingRepaintsAndOnlyTheGauge)
     tick();
     const QRegion painted = recorder.painted();
     EXPECT_FALSE(painted.isEmpty());
-    const QRegion gauge =
-        QRegion(recorder.placeOf(bar->Panel3D2)) + recorder.placeOf(bar->Label1);
+    const QRegion gauge = QRegion(recorder.placeOf(bar->Panel3D2)) + recorder.placeOf(bar->Label1);
     EXPECT_TRUE((painted - gauge).isEmpty())
         << "painted beyond the gauge: " << (painted - gauge).boundingRect().width() << " x "
         << (painted - gauge).boundingRect().height();
