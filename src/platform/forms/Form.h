@@ -30,6 +30,10 @@ class Timer;
 // A form with a caption bar but no control box draws its own caption bar, which holds the
 // caption and nothing else, inside a frame of its own: window managers such as openbox draw
 // their buttons whatever the hints say, and such a window must have none.
+//
+// Form.cpp holds the controls, menus, tab order, loading and unloading; FormFrame.cpp the
+// window's style, geometry, own frame and caption bar; FormEvents.cpp how the events of the
+// widgets reach the event procedures.
 class Form : public QWidget
 {
     Q_OBJECT
@@ -196,6 +200,8 @@ protected:
 private:
     friend class Control;
     friend class Menu;
+    // Command buttons take Enter themselves and raise Click when pressed.
+    static bool isCommandButton(const Control* c);
     void attach(Control* control, const QString& name, int index, const QRectF& twips);
     void watch(QWidget* widget);
     void applyGeometry();
