@@ -2,6 +2,7 @@
 #include "foundation/App.h"
 #include "foundation/loadfrm.h"
 #include "platform/DisplayChoice.h"
+#include "platform/StartupTrace.h"
 #include "platform/forms/Controls.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/X11Probe.h"
@@ -35,6 +36,7 @@ void print(std::FILE* stream, const QString& text)
 
 int main(int argc, char* argv[])
 {
+    kestrel::trace::step("main");
     QCoreApplication::setApplicationName(QStringLiteral("kestrel"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     QStringList arguments;
@@ -82,6 +84,8 @@ int main(int argc, char* argv[])
         !qEnvironmentVariable("QT_QPA_PLATFORMTHEME").startsWith(QLatin1String("gtk")))
         qputenv("QT_NO_GLIB", "1");
     QApplication application(argc, argv);
+    kestrel::trace::step("QApplication");
+    kestrel::trace::watchWindows(&application);
 
     QCommandLineParser parser;
     setUpParser(parser);
@@ -99,13 +103,17 @@ int main(int argc, char* argv[])
     // The program ends only by an explicit end, never because its last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     kestrel::forms::installFontSubstitutions();
+    kestrel::trace::step("style and font names");
 
     kestrel::LinuxPlatform platform;
     kestrel::Shared shared;
     kestrel::App app(platform, shared);
+    kestrel::trace::step("platform");
 
     auto* splash = app.forms.load<kestrel::Loadfrm>(app, kestrel::barStartupSteps(app));
+    kestrel::trace::step("splash created and placed");
     splash->show();
+    kestrel::trace::step("splash shown");
     const int code = QApplication::exec();
     return platform.ended() ? platform.exitCode() : code;
 }

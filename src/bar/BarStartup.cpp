@@ -4,6 +4,7 @@
 #include "bar/menu.h"
 #include "bar/util1.h"
 #include "foundation/App.h"
+#include "platform/StartupTrace.h"
 #include "programs/ProgramIcons.h"
 
 #include <QApplication>
@@ -74,6 +75,7 @@ StartupSteps barStartupSteps(App& app)
         new AfterFirstPaint(*bar, [&app, bar = QPointer<Form1>(bar)] {
             if (bar && !bar->isUnloaded())
                 LoadProgramIcons(app, *bar);
+            trace::step("program icons");
         });
     };
     // Created, never shown: it only carries the bar's popup menu.

@@ -17,6 +17,7 @@
 #include "platform/forms/Keys.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/ThreeD.h"
+#include "platform/StartupTrace.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -43,11 +44,14 @@ Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setFont(makeFont(QStringLiteral("MS Serif"), 8.25, true));
     setTag(QStringLiteral("sizeform"));
     setCaption(QString());
+    trace::step("bar window");
     setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.xpm")));
+    trace::step("bar window icon");
     setKeyPreview(true);
     Move(75, 435, 11055, 270);
     m_dropTarget = new ProgramDropTarget(m_app, *this);
     createControls();
+    trace::step("bar controls");
     // The bar is a dock from the start, so the window is made as one.
     m_app.platform.setDock(this, DockEdge::Top);
     m_app.platform.watchScreen(this, [this] { screenChanged(); });
@@ -211,6 +215,7 @@ void Form1::Form_Load()
         Command3D1(jobInfo(job).barButton)->setVisible(true);
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
+    trace::step("bar load: due check");
 }
 
 void Form1::showEvent(QShowEvent* event)
