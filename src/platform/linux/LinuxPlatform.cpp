@@ -69,6 +69,10 @@ LinuxPlatform::LinuxPlatform()
 {
     if (qApp)
         qApp->installEventFilter(m_titles.get());
+    // The window manager's atoms are asked for now, so that their answer is in when the
+    // splash is first made topmost.
+    if (qGuiApp)
+        x11();
     m_release.setSingleShot(true);
     m_release.callOnTimeout([] {
         QPixmapCache::clear();
@@ -203,6 +207,10 @@ void LinuxPlatform::makeTopmost(QWidget* window)
     }
     window->show();
     window->raise();
+    // The map request goes to the server now rather than when the event loop next comes
+    // round, so the window manager maps the window while the program goes on.
+    if (X11Desktop* x = x11())
+        x->flush();
 }
 
 void LinuxPlatform::setDock(QWidget* window, DockEdge edge)

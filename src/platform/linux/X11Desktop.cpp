@@ -15,6 +15,18 @@ struct X11Desktop::Private
     xcb_connection_t* connection = nullptr;
     xcb_ewmh_connection_t ewmh{};
     int screen = 0;
+    // The atoms were asked for when connecting; their replies are read at the first use.
+    xcb_intern_atom_cookie_t* pending = nullptr;
+    bool atoms = false;
+
+    bool ready()
+    {
+        if (pending) {
+            atoms = xcb_ewmh_init_atoms_replies(&ewmh, pending, nullptr) != 0;
+            pending = nullptr;
+        }
+        return atoms;
+    }
 };
 
 std::unique_ptr<X11Desktop> X11Desktop::connect()
@@ -24,9 +36,10 @@ std::unique_ptr<X11Desktop> X11Desktop::connect()
         return nullptr;
     auto d = std::make_unique<Private>();
     d->connection = x11->connection();
-    xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(d->connection, &d->ewmh);
-    if (!xcb_ewmh_init_atoms_replies(&d->ewmh, cookies, nullptr))
-        return nullptr;
+    // Only the requests go out now: waiting for the server's answer here would hold up the
+    // start for a round trip.
+    d->pending = xcb_ewmh_init_atoms(d->connection, &d->ewmh);
+    xcb_flush(d->connection);
     return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(d)));
 }
 
@@ -34,7 +47,7 @@ X11Desktop::X11Desktop(std::unique_ptr<Private> p) : d(std::move(p)) {}
 
 X11Desktop::~X11Desktop()
 {
-    if (d)
+    if (d && d->ready())
         xcb_ewmh_connection_wipe(&d->ewmh);
 }
 
@@ -51,6 +64,8 @@ std::uint32_t X11Desktop::serverRelease() const
 
 void X11Desktop::setDock(QWidget* window, DockEdge edge)
 {
+    if (!d->ready())
+        return;
     const auto win = static_cast<xcb_window_t>(window->winId());
     const qreal dpr = window->devicePixelRatioF();
     const QRect screen = window->screen() ? window->screen()->geometry() : QRect();
@@ -79,6 +94,8 @@ void X11Desktop::setDock(QWidget* window, DockEdge edge)
 
 void X11Desktop::setAbove(QWidget* window)
 {
+    if (!d->ready())
+        return;
     const auto win = static_cast<xcb_window_t>(window->winId());
     if (window->isVisible()) {
         xcb_ewmh_request_change_wm_state(&d->ewmh, d->screen, win, XCB_EWMH_WM_STATE_ADD,
@@ -93,6 +110,8 @@ void X11Desktop::setAbove(QWidget* window)
 
 void X11Desktop::setName(QWidget* window, const QString& name)
 {
+    if (!d->ready())
+        return;
     const auto win = static_cast<xcb_window_t>(window->winId());
     const QByteArray utf8 = name.toUtf8();
     xcb_ewmh_set_wm_name(&d->ewmh, win, utf8.size(), utf8.constData());
