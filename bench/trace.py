@@ -39,6 +39,7 @@ def main():
              "21 program icons": "[Startup]\nTime_Display=3\n" + measure.program_entries()}
     # step name -> kind -> ([since the step before], [since the start])
     steps = {}
+    places = {}  # step name -> its place in each run's trace
     order = []
     docked = {k: [] for k in kinds}
     with Desktop(1280, 800) as desk:
@@ -58,6 +59,7 @@ def main():
                         continue  # warm-up
                     docked[kind].append(ms)
                     with open(path) as f:
+                        ordinal = 0
                         for line in f:
                             m = LINE.match(line.strip())
                             if not m:
@@ -65,9 +67,12 @@ def main():
                             at, delta, name = float(m[1]), float(m[2]), m[3]
                             if name not in steps:
                                 steps[name] = {k: ([], []) for k in kinds}
+                                places[name] = []
                                 order.append(name)
                             steps[name][kind][0].append(delta)
                             steps[name][kind][1].append(at)
+                            places[name].append(ordinal)
+                            ordinal += 1
         finally:
             shutil.rmtree(runtime, ignore_errors=True)
     shutil.rmtree(work, ignore_errors=True)
@@ -75,7 +80,9 @@ def main():
           f" (load {load} before, {load_average()} after); 'at' counts from the loading of the"
           f" program's libraries")
     print(f"  {'':<34}" + "".join(f"{k:>12}{'at':>8}" for k in kinds))
-    order.sort(key=lambda n: median(steps[n]["empty"][1] or steps[n][list(kinds)[1]][1]))
+    # In the order they mostly come; a window's exposure comes wherever the server's answer
+    # finds the program, and its figure is the time since whichever step came before it.
+    order.sort(key=lambda n: median(places[n]))
     for name in order:
         cells = ""
         for k in kinds:

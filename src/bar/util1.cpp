@@ -16,11 +16,13 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Keys.h"
 #include "platform/forms/Menus.h"
+#include "platform/forms/Pictures.h"
 #include "platform/forms/ThreeD.h"
 #include "platform/StartupTrace.h"
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 
 namespace kestrel {
@@ -31,7 +33,7 @@ namespace {
 
 QImage icon(const QString& name)
 {
-    return QImage(QStringLiteral(":/icons/%1.xpm").arg(name));
+    return readXpm(QStringLiteral(":/icons/%1.xpm").arg(name));
 }
 
 } // namespace
@@ -44,9 +46,10 @@ Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setFont(makeFont(QStringLiteral("MS Serif"), 8.25, true));
     setTag(QStringLiteral("sizeform"));
     setCaption(QString());
-    trace::step("bar window");
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.xpm")));
-    trace::step("bar window icon");
+    // The window's icon is no part of the bar's first picture: it follows once that is up.
+    afterFirstPaint(*this, [this] {
+        setWindowIcon(QIcon(QPixmap::fromImage(icon(QStringLiteral("kestrel")))));
+    });
     setKeyPreview(true);
     Move(75, 435, 11055, 270);
     m_dropTarget = new ProgramDropTarget(m_app, *this);

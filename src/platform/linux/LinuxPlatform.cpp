@@ -69,10 +69,12 @@ LinuxPlatform::LinuxPlatform()
 {
     if (qApp)
         qApp->installEventFilter(m_titles.get());
-    // The window manager's atoms are asked for now, so that their answer is in when the
-    // splash is first made topmost.
-    if (qGuiApp)
+    // What the window manager's hints and the title panel need from the X server is asked
+    // for now, so that the answer is in when the splash and the bar first need it.
+    if (qGuiApp) {
         x11();
+        m_windows->prepare();
+    }
     m_release.setSingleShot(true);
     m_release.callOnTimeout([] {
         QPixmapCache::clear();
