@@ -4,6 +4,7 @@
 #include "platform/DisplayChoice.h"
 #include "platform/StartupTrace.h"
 #include "platform/forms/Controls.h"
+#include "platform/linux/FontconfigWarmUp.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/X11Probe.h"
 
@@ -83,6 +84,8 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB") &&
         !qEnvironmentVariable("QT_QPA_PLATFORMTHEME").startsWith(QLatin1String("gtk")))
         qputenv("QT_NO_GLIB", "1");
+    // The font configuration is read on a thread of its own while Qt connects to the display.
+    const kestrel::FontconfigWarmUp fonts;
     QApplication application(argc, argv);
     kestrel::trace::step("QApplication");
     kestrel::trace::watchWindows(&application);

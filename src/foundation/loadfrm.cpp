@@ -16,6 +16,10 @@ Loadfrm::Loadfrm(App& app, StartupSteps steps)
     : Form(app.platform, QString::fromLatin1(kFormName)), m_app(app), m_steps(std::move(steps))
 {
     setWindowStyle(BorderStyle::None, false);
+    // The splash is up for a moment and takes no input: the window manager is left out, which
+    // would frame it, focus it and unframe it again before it could take the bar, and the
+    // splash shows where it is placed under any window manager.
+    setWindowFlag(Qt::BypassWindowManagerHint, true);
     setBackColor(rgb(0xC0, 0, 0));
     setTag(QStringLiteral("NoSize"));
     setCaption(kAppTitle);
