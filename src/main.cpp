@@ -1,31 +1,22 @@
 #include "bar/BarStartup.h"
 #include "foundation/App.h"
 #include "foundation/loadfrm.h"
+#include "platform/CommandLine.h"
 #include "platform/DisplayChoice.h"
 #include "platform/StartupTrace.h"
 #include "platform/forms/Controls.h"
 #include "platform/linux/FontconfigWarmUp.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/TerminationSignals.h"
 #include "platform/linux/X11Probe.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QStyleFactory>
 #include <cstdio>
 
 namespace {
 
 const char* const kVersion = KESTREL_VERSION;
-
-void setUpParser(QCommandLineParser& parser)
-{
-    parser.setApplicationDescription(
-        QStringLiteral("A thin toolbar kept above all windows at an edge of the screen."));
-    // Qt's own options are single-dash words ("-style"): they must not read as "-s -t -y ...".
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addHelpOption();
-    parser.addVersionOption();
-}
 
 void print(std::FILE* stream, const QString& text)
 {
@@ -44,21 +35,32 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
-    // Help and version are answered before anything looks for a display. Other errors wait
-    // until Qt has taken its own options out of the arguments.
+    // The options are read before anything looks for a display.
     {
-        QCommandLineParser parser;
-        setUpParser(parser);
-        parser.parse(arguments);
-        if (parser.isSet(QStringLiteral("version"))) {
+        using Action = kestrel::CommandLine::Action;
+        const auto read = [&arguments] {
+            return kestrel::readCommandLine(
+                arguments,
+                QStringLiteral("A thin toolbar kept above all windows at an edge of the screen."));
+        };
+        const kestrel::CommandLine commandLine = read();
+        switch (commandLine.action) {
+        case Action::Error:
+            print(stderr, QStringLiteral("kestrel: %1\nTry 'kestrel --help' for the options.\n")
+                              .arg(commandLine.text));
+            return 2;
+        case Action::Version:
             print(stdout, QStringLiteral("Kestrel %1\nQt %2\n")
                               .arg(QString::fromLatin1(kVersion), QString::fromLatin1(qVersion())));
             return 0;
-        }
-        if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        case Action::Help:
+        case Action::HelpAll: {
             QCoreApplication core(argc, argv); // names the program in the usage line
-            print(stdout, parser.helpText());
+            print(stdout, read().text);
             return 0;
+        }
+        case Action::Run:
+            break;
         }
     }
 
@@ -90,18 +92,6 @@ int main(int argc, char* argv[])
     kestrel::trace::step("QApplication");
     kestrel::trace::watchWindows(&application);
 
-    QCommandLineParser parser;
-    setUpParser(parser);
-    if (!parser.parse(QApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
-        const QString error = parser.positionalArguments().isEmpty()
-                                  ? parser.errorText()
-                                  : QStringLiteral("Unexpected argument '%1'.")
-                                        .arg(parser.positionalArguments().first());
-        print(stderr,
-              QStringLiteral("kestrel: %1\nTry 'kestrel --help' for the options.\n").arg(error));
-        return 2;
-    }
-
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     // The program ends only by an explicit end, never because its last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -111,6 +101,8 @@ int main(int argc, char* argv[])
     kestrel::LinuxPlatform platform;
     kestrel::Shared shared;
     kestrel::App app(platform, shared);
+    // The end of the session or of the terminal ends the program as its own Exit does.
+    const kestrel::TerminationSignals termination([&platform](int) { platform.endProgram(0); });
     kestrel::trace::step("platform");
 
     auto* splash = app.forms.load<kestrel::Loadfrm>(app, kestrel::barStartupSteps(app));

@@ -5,14 +5,9 @@ The icons are our own pixel art, drawn from simple shapes so they stay legible w
 shrinks them to its button size. Run it again after changing a drawing:
     tools/make-icons.py resources/icons
 
-With --hicolor it writes one icon as PNG images for the desktop's hicolor icon theme instead,
-at the usual sizes (the build does this for the program's own icon):
-    tools/make-icons.py --hicolor build/icons kestrel
-writes build/icons/16x16/apps/kestrel.png ... build/icons/256x256/apps/kestrel.png.
+The program's own icon is a scalable drawing of its own, resources/icons/kestrel.svg.
 """
-import struct
 import sys
-import zlib
 from pathlib import Path
 
 PALETTE = {
@@ -112,49 +107,6 @@ class Icon:
                         self.rect(x + gx * scale, y + gy * scale,
                                   x + gx * scale + scale - 1, y + gy * scale + scale - 1, c)
             x += 4 * scale
-
-    def rgba(self, size):
-        """The icon at size x size pixels as rows of (r, g, b, a). Each pixel averages the
-        part of the drawing it covers, so whole-number enlargements keep the pixels sharp and
-        reductions blend them; colours are weighted by their opacity."""
-        scale = 32 / size
-        rows = []
-        for ty in range(size):
-            y0, y1 = ty * scale, (ty + 1) * scale
-            row = []
-            for tx in range(size):
-                x0, x1 = tx * scale, (tx + 1) * scale
-                r = g = b = a = 0.0
-                for sy in range(int(y0), min(32, int(-(-y1 // 1)))):
-                    hy = min(y1, sy + 1) - max(y0, sy)
-                    for sx in range(int(x0), min(32, int(-(-x1 // 1)))):
-                        w = hy * (min(x1, sx + 1) - max(x0, sx))
-                        colour = PALETTE[self.px[sy][sx]]
-                        if w <= 0 or colour is None:
-                            continue
-                        r += w * int(colour[1:3], 16)
-                        g += w * int(colour[3:5], 16)
-                        b += w * int(colour[5:7], 16)
-                        a += w
-                area = scale * scale
-                if a == 0:
-                    row.append((0, 0, 0, 0))
-                else:
-                    row.append((round(r / a), round(g / a), round(b / a), round(255 * a / area)))
-            rows.append(row)
-        return rows
-
-    def png(self, size):
-        rows = self.rgba(size)
-        raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in rows)
-
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-        return (b"\x89PNG\r\n\x1a\n" +
-                chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
     def xpm(self, name):
         used = sorted({c for row in self.px for c in row})
@@ -326,21 +278,6 @@ def exit_door():
     return i
 
 
-def kestrel():
-    i = Icon()
-    i.rect(0, 26, 31, 31, "n")
-    i.polygon([(2, 14), (13, 9), (20, 10), (30, 4), (24, 14), (18, 18), (10, 19)], "m")
-    i.polygon([(17, 11), (22, 6), (26, 6), (24, 12)], "o")
-    i.disc(23, 8, 3, "o")
-    i.put(24, 7, "k")
-    i.put(26, 9, "y")
-    i.put(27, 9, "y")
-    i.polygon([(9, 18), (14, 18), (12, 25), (8, 25)], "m")
-    i.line(2, 14, 13, 9, "k")
-    i.line(10, 19, 18, 18, "k")
-    return i
-
-
 def alarm():
     i = Icon()
     i.disc(6, 6, 4, "y")
@@ -370,25 +307,11 @@ ICONS = {
     "backup-h": lambda: floppy("H", "m"),
     "dialer": dialer,
     "exit": exit_door,
-    "kestrel": kestrel,
     "alarm": alarm,
 }
 
 
-HICOLOR_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
-
-
 def main():
-    if len(sys.argv) > 1 and sys.argv[1] == "--hicolor":
-        if len(sys.argv) != 4 or sys.argv[3] not in ICONS:
-            sys.exit(f"usage: {sys.argv[0]} --hicolor FOLDER NAME  (NAME one of {', '.join(ICONS)})")
-        out, name = Path(sys.argv[2]), sys.argv[3]
-        icon = ICONS[name]()
-        for size in HICOLOR_SIZES:
-            folder = out / f"{size}x{size}" / "apps"
-            folder.mkdir(parents=True, exist_ok=True)
-            (folder / f"{name}.png").write_bytes(icon.png(size))
-        return
     out = Path(sys.argv[1] if len(sys.argv) > 1 else "resources/icons")
     out.mkdir(parents=True, exist_ok=True)
     for name, draw in ICONS.items():

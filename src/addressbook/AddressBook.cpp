@@ -1,11 +1,13 @@
 #include "addressbook/AddressBook.h"
 
+#include "foundation/FileSync.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -32,10 +34,7 @@ QString bookPath(const QString& folder, Book book)
     return QDir(folder).filePath(bookFileName(book));
 }
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+using filesync::systemError;
 
 QString cannotRead(const QString& path, const QString& why)
 {
@@ -54,20 +53,34 @@ struct Source
 {
     std::unique_ptr<QFile> file;
     std::int64_t size = 0;
+    struct stat stat = {};
     QString problem;
 };
+
+int openForReading(const QByteArray& file)
+{
+    return ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
 
 Source openBook(const QString& path)
 {
     Source s;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray file = QFile::encodeName(path);
+    int fd = openForReading(file);
+    if (fd < 0 && errno == ENOENT) {
+        // Opening a book makes it, empty. Where nothing may be made (a read-only folder, a
+        // link that leads nowhere) the book is empty all the same.
+        const int made = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (made >= 0)
+            ::close(made);
+        fd = openForReading(file);
+    }
     if (fd < 0) {
         if (errno != ENOENT)
             s.problem = cannotRead(path, systemError(errno));
         return s;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &s.stat) != 0 || !S_ISREG(s.stat.st_mode)) {
         ::close(fd);
         s.problem = QStringLiteral("%1 is not a plain file.").arg(shownPath(path));
         return s;
@@ -79,7 +92,7 @@ Source openBook(const QString& path)
         s.file.reset();
         return s;
     }
-    s.size = st.st_size;
+    s.size = s.stat.st_size;
     return s;
 }
 
@@ -116,7 +129,8 @@ const QString kChangedMeanwhile =
                    "program.");
 
 // Writes the changed book whole to a new file beside it and puts that in the book's place;
-// the book stays as it was unless every step succeeded.
+// the book stays as it was unless every step succeeded. A link to a book elsewhere stays a
+// link: the book it leads to is replaced, beside itself.
 BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
 {
     Source source = openBook(path);
@@ -126,9 +140,33 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
     const std::int64_t keep = std::min(edit.offset, size);
     const std::int64_t resume = std::min(edit.offset + edit.removed, size);
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    QString problem;
+    const QString target = filesync::finalTarget(path, &problem);
+    if (target.isEmpty())
+        return {cannotWrite(path, problem)};
+    if (source.file) {
+        // A book this user may not write is not replaced either.
+        const int probe = ::open(QFile::encodeName(target).constData(),
+                                 O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (probe < 0)
+            return {cannotWrite(path, systemError(errno))};
+        ::close(probe);
+    }
+    // Named as every file replaced whole is, so that a start after a kill removes it.
+    QTemporaryFile out(filesync::temporaryFileTemplate(target));
+    if (!out.open())
         return {cannotWrite(path, out.errorString())};
+    if (source.file) {
+        // The new book is the old one's: its owner (when root writes a user's book) and mode.
+        const struct stat& old = source.stat;
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)::fchown(out.handle(), old.st_uid, old.st_gid);
+        (void)::fchmod(out.handle(), old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        (void)::fchmod(out.handle(), 0666 & ~mask);
+    }
 
     QByteArray buffer;
     auto copy = [&](std::int64_t length) {
@@ -143,10 +181,7 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
         }
         return true;
     };
-    auto fail = [&](const QString& problem) {
-        out.cancelWriting();
-        return BookOutcome{problem};
-    };
+    auto fail = [](const QString& problem) { return BookOutcome{problem}; };
 
     auto copyProblem = [&] {
         return out.error() != QFileDevice::NoError
@@ -164,8 +199,10 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
     }
     const std::int64_t given = resume - keep;
     if (edit.expected) {
+        // The record must be one the book counts, and hold what was expected.
         AddressRecord old;
-        if (given > kRecordSize || !readExactly(*source.file, old.bytes.data(), given))
+        if (edit.offset >= recordCount(size) * kRecordSize || given > kRecordSize ||
+            !readExactly(*source.file, old.bytes.data(), given))
             return fail(kChangedMeanwhile);
         if (old != *edit.expected)
             return fail(kChangedMeanwhile);
@@ -190,10 +227,16 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
     // machine that stops at once keeps one of them whole.
     if (!out.flush())
         return fail(cannotWrite(path, out.errorString()));
-    if (::fdatasync(out.handle()) != 0 && errno != EINVAL)
+    if (!filesync::syncFileData(out.handle(), &problem))
+        return fail(cannotWrite(path, problem));
+    if (::rename(QFile::encodeName(out.fileName()).constData(),
+                 QFile::encodeName(target).constData()) != 0)
         return fail(cannotWrite(path, systemError(errno)));
-    if (!out.commit())
-        return {cannotWrite(path, out.errorString())};
+    out.setAutoRemove(false);
+    // The new book has taken the old one's place; until its folder is synced, a machine that
+    // stops may still bring back the old one.
+    if (!filesync::syncFolderOf(target, &problem))
+        return {cannotWrite(path, problem), true};
     return {};
 }
 
@@ -296,9 +339,14 @@ BookOutcome AppendRecord(const QString& folder, Book book, const AddressRecord& 
         return {source.problem};
     const std::int64_t n = recordCount(source.size);
     source.file.reset();
-    if (n >= kMaxAddressCount)
+    if (n == kMaxAddressCount)
         return {QStringLiteral("The %1 already hold %2 entries, as many as a book can hold.")
                     .arg(bookName(book))
+                    .arg(n)};
+    if (n > kMaxAddressCount)
+        return {QStringLiteral("The %1 already hold %2 entries, more than the %3 a book can hold.")
+                    .arg(bookName(book))
+                    .arg(n)
                     .arg(kMaxAddressCount)};
     return rewriteBook(path,
                        {n * kRecordSize, kRecordSize, recordBytes(record), std::nullopt, false});
@@ -355,16 +403,21 @@ BookOutcome ReadRecord(Shared& shared, const QString& folder, int k)
     return {};
 }
 
-BookOutcome DeleteRecord(const Shared& shared, const QString& folder, int k)
+BookOutcome DeleteRecord(const QString& folder, Book book, int k, const AddressRecord& shown)
 {
-    const QString path = bookPath(folder, bookOnShow(shared));
-    if (k < 1 || std::size_t(k) >= shared.AddressTable.size())
+    const QString path = bookPath(folder, book);
+    if (k < 1 || k > kMaxAddressCount)
         return {kChangedMeanwhile};
     // The records after k move up whole; one cut short by the end of the file is completed
     // with spaces, as it was shown, and bytes after the last record, too few to count as
     // one, go.
-    return rewriteBook(path, {(k - 1) * kRecordSize, kRecordSize, QByteArray(),
-                              shared.AddressTable[std::size_t(k)], true});
+    return rewriteBook(path, {(k - 1) * kRecordSize, kRecordSize, QByteArray(), shown, true});
+}
+
+int removeStaleBookFiles(const QString& folder)
+{
+    return filesync::removeStaleTemporaryFiles(bookPath(folder, Book::WhitePages)) +
+           filesync::removeStaleTemporaryFiles(bookPath(folder, Book::YellowPages));
 }
 
 } // namespace kestrel

@@ -35,12 +35,20 @@ std::int64_t recordCount(std::int64_t fileLength);
 
 // What went wrong with a book file, in words for the user; empty when all went well. The
 // book files are changed only by replacing them whole, so after a failure the file is as it
-// was.
+// was, unless `replaced` says that the new book took its place and only the sync of its
+// folder failed: the change is made then, but may not survive a machine that stops at once.
 struct BookOutcome
 {
     QString problem;
+    bool replaced = false;
     bool ok() const { return problem.isEmpty(); }
 };
+
+// Removes what book writes cut short by a kill leave in the folder: the temporary files of the
+// two books ("address.whi.tmp-" and six letters or digits, beside the book or beside the file
+// a link to it leads to), once they are more than a minute old; nothing else. Returns how
+// many were removed. The program does this at its start.
+int removeStaleBookFiles(const QString& folder);
 
 // Reads the book on show into AddressTable (1..N, element 0 a blank scratch record) and sets
 // AddressCount. A record cut short by the end of the file reads with spaces for the missing
@@ -79,11 +87,11 @@ EditOutcome saveEditedRecord(const QString& folder, Book book, int k, const Addr
 // Reads record k of the book on show into AddressTable(0).
 BookOutcome ReadRecord(Shared& shared, const QString& folder, int k);
 
-// Removes record k from the book on show; the records after it move up by one and keep their
-// order and bytes. The book is replaced by a copy without the record only when the copy was
+// Removes record k from the book; the records after it move up by one and keep their order
+// and bytes. The book is replaced by a copy without the record only when the copy was
 // written whole, so that a crash or a full disk leaves either the old book or the new one.
-// Refused, leaving the book as it is, when record k of the file is not the entry
-// AddressTable(k) that the list showed.
-BookOutcome DeleteRecord(const Shared& shared, const QString& folder, int k);
+// Refused, leaving the book as it is, when record k of the file is not `shown`, the entry the
+// user chose (another program changed the book meanwhile).
+BookOutcome DeleteRecord(const QString& folder, Book book, int k, const AddressRecord& shown);
 
 } // namespace kestrel

@@ -30,6 +30,11 @@ constexpr qint64 kMaxPicturePixels = 4096LL * 4096;
 // Room kept below the lowest control, so that the window holds all of them under its caption.
 constexpr double kBottomMargin = 90;
 
+QFont phoneFont()
+{
+    return makeFont(QStringLiteral("MS Sans Serif"), 9.75, true);
+}
+
 QString pictureFileName(bool yellowPages)
 {
     return yellowPages ? QStringLiteral("ylpgs.png") : QStringLiteral("whipgs.png");
@@ -98,7 +103,7 @@ void addr1::createControls()
         phones[i]->setBackColor(rgb(255, 255, 255));
         phones[i]->setBorderStyle(1);
         phones[i]->setAlignment(Qt::AlignCenter);
-        phones[i]->setFont(makeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
+        phones[i]->setFont(phoneFont());
     }
     Label3 = phones[0];
     Label4 = phones[1];
@@ -233,10 +238,14 @@ void addr1::ShowAddress(int pos)
     Label2->setCaption(view.name);
     for (const QString& line : view.lines)
         List1->AddItem(line);
-    Label3->setCaption(view.phones[0]);
-    Label4->setCaption(view.phones[1]);
-    Label5->setCaption(view.phones[2]);
-    Label6->setCaption(view.phones[3]);
+    Label* phones[] = {Label3, Label4, Label5, Label6};
+    for (int i = 0; i < 4; ++i) {
+        // A number as long as the field is shown a size or a few smaller rather than cut at
+        // both ends: it cannot be shortened and still be dialled.
+        phones[i]->setFont(
+            fittedFont(phoneFont(), view.phones[i], phones[i]->contentsRect().size(), 0, 6.75));
+        phones[i]->setCaption(view.phones[i]);
+    }
 }
 
 void addr1::List2_Click()
@@ -333,17 +342,24 @@ void addr1::editEntry(int k)
 void addr1::deleteEntry(int k)
 {
     Platform& platform = m_app.platform;
+    // The entry is the one shown now: the list may be read again while the question is up
+    // (the window is activated again), and the book may change meanwhile.
+    const Book book = bookOnShow(m_app.shared);
+    const AddressRecord shown = m_app.shared.AddressTable[std::size_t(k)];
     const MessageResult answer = platform.messageBox(
         this, QStringLiteral(" Continue Deleting currently selected Item.."),
         QStringLiteral(" Address Deletion "), MessageIcon::Stop, MessageButtons::YesNo);
     if (answer != MessageResult::Yes)
         return;
-    const BookOutcome deleted = DeleteRecord(m_app.shared, platform.programDirectory(), k);
+    const BookOutcome deleted = DeleteRecord(platform.programDirectory(), book, k, shown);
     if (!deleted.ok())
         platform.messageBox(this,
-                            QStringLiteral("The entry was not deleted; the %1 are as they were."
-                                           "\n\n%2")
-                                .arg(bookName(bookOnShow(m_app.shared)), deleted.problem),
+                            (deleted.replaced
+                                 ? QStringLiteral("The entry was deleted, but the %1 may not be "
+                                                  "on the disk yet.\n\n%2")
+                                 : QStringLiteral("The entry was not deleted; the %1 are as they "
+                                                  "were.\n\n%2"))
+                                .arg(bookName(book), deleted.problem),
                             kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
     LoadAddressList(0);
 }

@@ -55,10 +55,14 @@ addr2::addr2(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setTag(QStringLiteral("insert address form,"));
     Move(2490, 2700, 6285, 4095);
     createControls();
-    // The design height counts the caption: the window grows until it holds "Cancel".
+    // The design size counts the caption and the frame: the window grows until it holds
+    // "Cancel", and the Zip box, the rightmost, with the room the boxes have on the left.
     const double needed = Command3D1(2)->Top() + Command3D1(2)->Height() + kBottomMargin;
     if (ScaleHeight() < needed)
         setHeight(Height() + needed - ScaleHeight());
+    const double across = Text5->Left() + Text5->Width() + Text1->Left();
+    if (ScaleWidth() < across)
+        setWidth(Width() + across - ScaleWidth());
 }
 
 void addr2::createControls()
@@ -279,7 +283,7 @@ void addr2::Command3D1_Click(int index)
     } else {
         outcome = OverwriteRecord(folder, book, k, record);
     }
-    if (!outcome.ok()) {
+    if (!outcome.ok() && !outcome.replaced) {
         // The window stays with what was typed, so nothing is lost.
         m_app.platform.messageBox(
             this,
@@ -289,6 +293,13 @@ void addr2::Command3D1_Click(int index)
         return;
     }
     shared.YellowPagesShown = book == Book::YellowPages;
+    // Saved, but its folder could not be synced: saving again would add it twice.
+    if (!outcome.ok())
+        m_app.platform.messageBox(
+            this,
+            QStringLiteral("The entry was saved, but the %1 may not be on the disk yet.\n\n%2")
+                .arg(bookName(book), outcome.problem),
+            kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
     if (savedAsNew)
         m_app.platform.messageBox(
             this,

@@ -64,8 +64,14 @@ addr3::addr3(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setCancelButton(Command1(kCancel));
 }
 
-// A window closed in any way lets go of the modem.
 addr3::~addr3() = default;
+
+// However the window goes (Talk, Cancel, Esc, the window manager, the end of the program), the
+// modem is let go of at once, with a command still on its way.
+void addr3::Form_Unload(int&)
+{
+    Comm1.reset();
+}
 
 void addr3::Form_Load()
 {
@@ -98,7 +104,15 @@ void addr3::Command3D1_Click()
         deviceUnavailable(error);
         return;
     }
-    if (!Comm1->write(command.bytes, kDialWriteTimeoutMs, &error)) {
+    // The window goes on answering while the modem takes the command: Cancel, Esc and
+    // closing end the wait and let go of the port.
+    Comm1->write(command.bytes, kDialWriteTimeoutMs,
+                 [this](const QString& failure) { dialCommandWritten(failure); });
+}
+
+void addr3::dialCommandWritten(const QString& error)
+{
+    if (!error.isEmpty()) {
         deviceUnavailable(error);
         return;
     }

@@ -31,7 +31,7 @@ public:
     forms::TextBox* Text1;
     forms::Command3D* Command3D1;
     forms::ControlArray<forms::CommandButton> Command1;
-    // The modem port: open from a successful opening in "Dial" until "Talk" or "Cancel".
+    // The modem port: open from a successful opening in "Dial" until the window closes.
     std::unique_ptr<SerialLine> Comm1;
 
     void Command3D1_Click();
@@ -39,8 +39,11 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_Unload(int& cancel) override;
 
 private:
+    // The end of the dial command's write; error is empty when the modem has it.
+    void dialCommandWritten(const QString& error);
     void deviceUnavailable(const QString& reason);
 
     App& m_app;

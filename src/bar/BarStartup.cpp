@@ -1,5 +1,6 @@
 #include "bar/BarStartup.h"
 
+#include "addressbook/AddressBook.h"
 #include "bar/ClockLoop.h"
 #include "bar/menu.h"
 #include "bar/util1.h"
@@ -15,7 +16,12 @@ namespace kestrel {
 StartupSteps barStartupSteps(App& app)
 {
     StartupSteps steps;
-    steps.createBar = [&app] { return app.forms.load<Form1>(app); };
+    steps.createBar = [&app] {
+        // Book writes cut short by a kill leave their temporary files; nothing else removes
+        // them.
+        removeStaleBookFiles(app.platform.programDirectory());
+        return app.forms.load<Form1>(app);
+    };
     steps.loadProgramIcons = [&app] {
         auto* bar = static_cast<Form1*>(app.forms.find(QString::fromLatin1(Form1::kFormName)));
         if (!bar)

@@ -34,18 +34,23 @@ LaunchPlan planProgramLaunch(const QString& command)
 const std::vector<Accessory>& accessories()
 {
     static const std::vector<Accessory> list{
-        {4, QStringLiteral("calculator"),
+        {4,
+         QStringLiteral("calculator"),
          {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}},
-        {5, QStringLiteral("word processor"),
+        {5,
+         QStringLiteral("word processor"),
          {"lowriter", "abiword", "calligrawords", "focuswriter", "libreoffice --writer"}},
-        {6, QStringLiteral("file manager"),
+        {6,
+         QStringLiteral("file manager"),
          {"nautilus", "dolphin", "thunar", "nemo", "caja", "pcmanfm-qt", "pcmanfm", "xfe"}},
-        {7, QStringLiteral("terminal"),
+        {7,
+         QStringLiteral("terminal"),
          {"x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal", "mate-terminal",
           "qterminal", "lxterminal", "xterm"}},
-        {14, QStringLiteral("text editor"),
-         {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "pluma", "xed",
-          "featherpad", "leafpad", "xedit"}},
+        {14,
+         QStringLiteral("text editor"),
+         {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "pluma", "xed", "featherpad",
+          "leafpad", "xedit"}},
     };
     return list;
 }
@@ -207,16 +212,21 @@ void ExitAction(App& app, Form1& bar)
                                        "end the session"};
     const QString action = QString::fromLatin1(what[static_cast<int>(*request)]);
     QPointer<Form1> guard(&bar);
-    app.platform.requestSessionEnd(*request, [&app, guard, action](const QString& error) {
+    app.platform.requestSessionEnd(*request, [&app, guard, action](const SessionEndAnswer& answer) {
         if (!guard)
             return;
-        if (error.isEmpty()) {
-            guard->quitProgram();
+        if (answer.error.isEmpty()) {
+            // The desktop's session manager asks every program before the session ends, this
+            // one too, and the user may still cancel there: the bar stays until then.
+            if (answer.byDesktop)
+                MakeTopmost(app, *guard);
+            else
+                guard->quitProgram();
             return;
         }
-        app.platform.messageBox(nullptr,
-                                QStringLiteral("Kestrel could not %1.\n\n%2").arg(action, error),
-                                kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
+        app.platform.messageBox(
+            nullptr, QStringLiteral("Kestrel could not %1.\n\n%2").arg(action, answer.error),
+            kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
         MakeTopmost(app, *guard);
     });
 }

@@ -25,6 +25,8 @@ Form6::Form6(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setBackColor(rgb(192, 192, 192));
     setTag(QStringLiteral("alarm for"));
     setAttribute(Qt::WA_ShowWithoutActivating, true);
+    // The bar's own window: it belongs with the bar, not among the desktop's tasks.
+    app.platform.keepOffTaskbar(this);
     Move(3615, 3990, 4350, 1875);
 
     Image1 = add<Image>(QStringLiteral("Image1"), -1, {105, 0, 1590, 1380});

@@ -20,6 +20,8 @@ menufrm::menufrm(App& app) : Form(app.platform, QString::fromLatin1(kFormName)),
 {
     setCaption(QStringLiteral("Form6"));
     Move(1665, 2040, 1575, 1080);
+    // Never shown; should it ever be, it is no task of the desktop's.
+    app.platform.keepOffTaskbar(this);
 
     mnu_menu = addMenu(QStringLiteral("mnu_menu"), -1, QStringLiteral("Menu"));
     // The menu serves only as the popup; the window shows no menu bar.

@@ -22,7 +22,6 @@
 
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPixmap>
 #include <QPointer>
 
 namespace kestrel {
@@ -46,10 +45,9 @@ Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setFont(makeFont(QStringLiteral("MS Serif"), 8.25, true));
     setTag(QStringLiteral("sizeform"));
     setCaption(QString());
-    // The window's icon is no part of the bar's first picture: it follows once that is up.
-    afterFirstPaint(*this, [this] {
-        setWindowIcon(QIcon(QPixmap::fromImage(icon(QStringLiteral("kestrel")))));
-    });
+    // The window's icon is no part of the bar's first picture (and drawing it from its
+    // scalable file costs more than the rest of the window): it follows once that is up.
+    afterFirstPaint(*this, [this] { setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.svg"))); });
     setKeyPreview(true);
     Move(75, 435, 11055, 270);
     m_dropTarget = new ProgramDropTarget(m_app, *this);

@@ -24,6 +24,15 @@ QString leftCharacters(const QString& s, int n)
     return s.left(units);
 }
 
+// "The setting A", "The settings A, B and C": the keys a message is about.
+QString keyList(const QStringList& keys)
+{
+    if (keys.size() == 1)
+        return QStringLiteral("The setting ") + keys.front();
+    return QStringLiteral("The settings %1 and %2")
+        .arg(keys.mid(0, keys.size() - 1).join(QStringLiteral(", ")), keys.back());
+}
+
 QString maxSizeText()
 {
     return QStringLiteral("%1 MB").arg(settingsfile::kMaxSize / (1024 * 1024));
@@ -95,8 +104,8 @@ QString Settings::ReadSetting(const QString& section, const QString& key,
     return leftCharacters(value, kMaxValueLength);
 }
 
-bool Settings::writeOnce(const QString& path, const QString& section, const QString& key,
-                         const QString& value, QString* error) const
+bool Settings::writeOnce(const QString& path, const QString& section, const Values& values,
+                         QString* error) const
 {
     using namespace settingsfile;
     // Written through its links: a link stays a link, and a dangling one gets its file.
@@ -125,28 +134,46 @@ bool Settings::writeOnce(const QString& path, const QString& section, const QStr
         *error = existing.error;
         return false;
     }
-    const QByteArray updated =
-        ini::Document(std::move(existing.content)).withValue(section, key, value);
+    QByteArray updated = std::move(existing.content);
+    for (const auto& [key, value] : values)
+        updated = ini::Document(std::move(updated)).withValue(section, key, value);
     return replaceFile(target, updated, existing.stamp, error, m_writeFilter);
 }
 
 bool Settings::WriteSetting(const QString& section, const QString& key, const QString& value,
                             const Profile& profile)
 {
-    if (!ini::canHold(value)) {
-        m_platform.messageBox(nullptr,
-                              QStringLiteral("The setting %1 was not saved: its value holds a "
-                                             "line break or a NUL character, which a line of the "
-                                             "settings file cannot hold.")
-                                  .arg(key),
-                              kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
+    return WriteSettings(section, {{key, value}}, profile);
+}
+
+bool Settings::WriteSettings(const QString& section, const Values& values, const Profile& profile)
+{
+    QStringList keys, unfit;
+    for (const auto& [key, value] : values) {
+        keys << key;
+        if (!ini::canHold(value))
+            unfit << key;
+    }
+    if (!unfit.isEmpty()) {
+        const QString which =
+            keys.size() == 1
+                ? QStringLiteral("its value holds")
+                : QStringLiteral("the value of %1 holds").arg(unfit.join(QStringLiteral(", ")));
+        m_platform.messageBox(
+            nullptr,
+            QStringLiteral("%1 %2 not saved: %3 a line break or a NUL "
+                           "character, which a line of the settings file "
+                           "cannot hold.")
+                .arg(keyList(keys),
+                     keys.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"), which),
+            kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
         return false;
     }
     const QString path = filePath(profile);
     QString error;
     for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
         m_platform.yield();
-        if (writeOnce(path, section, key, value, &error)) {
+        if (writeOnce(path, section, values, &error)) {
             m_cache.erase(path);
             return true;
         }
@@ -154,9 +181,9 @@ bool Settings::WriteSetting(const QString& section, const QString& key, const QS
             QThread::msleep(20 * attempt);
     }
     m_platform.messageBox(nullptr,
-                          QStringLiteral("The setting %1 could not be saved.\n\n"
+                          QStringLiteral("%1 could not be saved.\n\n"
                                          "The file %2 cannot be written: %3")
-                              .arg(key, QDir::toNativeSeparators(path), error),
+                              .arg(keyList(keys), QDir::toNativeSeparators(path), error),
                           kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
     return false;
 }

@@ -5,7 +5,9 @@
 
 #include <QString>
 #include <map>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace kestrel {
 
@@ -42,6 +44,14 @@ public:
     bool WriteSetting(const QString& section, const QString& key, const QString& value,
                       const Profile& profile = 1);
 
+    // Keys and their values, in the order they are written.
+    using Values = std::vector<std::pair<QString, QString>>;
+
+    // Stores several keys of one section in one replacement of the file: all of them, or
+    // none when the write fails. A failure is told once, in one message that names every key
+    // not saved and says why. Returns whether the values were stored.
+    bool WriteSettings(const QString& section, const Values& values, const Profile& profile = 1);
+
     // Removes the temporary files that writes cut short by a kill left beside the file.
     void removeStaleTemporaryFiles(const Profile& profile = 1) const;
 
@@ -64,8 +74,8 @@ private:
     const ini::Document* document(const QString& path) const;
     void tellRefused(const QString& path, const settingsfile::ReadResult& result,
                      Cached& cached) const;
-    bool writeOnce(const QString& path, const QString& section, const QString& key,
-                   const QString& value, QString* error) const;
+    bool writeOnce(const QString& path, const QString& section, const Values& values,
+                   QString* error) const;
 
     Platform& m_platform;
     mutable std::map<QString, Cached> m_cache;

@@ -17,10 +17,6 @@ namespace kestrel::settingsfile {
 
 namespace {
 
-// The temporary file of a write is named after the file, this mark and six random letters,
-// a name no user gives a copy of the file (as ".backup" could be taken for six random ones).
-const QLatin1String kTemporaryMark(".tmp-");
-
 QString errnoText(int code)
 {
     return filesync::systemError(code);
@@ -156,19 +152,6 @@ ReadResult readFile(const QString& path, qint64 maxSize)
     return r;
 }
 
-QString finalTarget(const QString& path, QString* error)
-{
-    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
-        current = QDir::cleanPath(info.symLinkTarget());
-    }
-    *error = errnoText(ELOOP);
-    return QString();
-}
-
 bool writeAll(QIODevice& device, const QByteArray& data, QString* error)
 {
     qint64 done = 0;
@@ -191,9 +174,7 @@ bool replaceFile(const QString& path, const QByteArray& data, const Stamp& exist
 {
     if (existing.exists && !mayWrite(path, existing, error))
         return false;
-    const QFileInfo info(path);
-    QTemporaryFile temp(
-        info.absoluteDir().filePath(info.fileName() + kTemporaryMark + QLatin1String("XXXXXX")));
+    QTemporaryFile temp(filesync::temporaryFileTemplate(path));
     if (!temp.open()) {
         *error = temp.errorString();
         return false;
@@ -236,41 +217,6 @@ bool replaceFile(const QString& path, const QByteArray& data, const Stamp& exist
     temp.setAutoRemove(false);
     // The rename itself reaches the disk only with its folder.
     return filesync::syncFolderOf(path, error);
-}
-
-int removeStaleTemporaryFiles(const QString& path, qint64 maxAgeSeconds)
-{
-    QString error;
-    const QString target = finalTarget(path, &error);
-    if (target.isEmpty())
-        return 0;
-    const QFileInfo info(target);
-    // Our temporary files are the file's name, the mark and six letters or digits. Matched by
-    // hand: a regular expression here would bring its compiler into every start.
-    const QString prefix = info.fileName() + kTemporaryMark;
-    const auto ours = [&prefix](const QString& name) {
-        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
-            return false;
-        return std::all_of(name.cbegin() + prefix.size(), name.cend(), [](QChar c) {
-            const char16_t u = c.unicode();
-            return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
-        });
-    };
-    const qint64 oldest = nowNs() - maxAgeSeconds * 1000000000;
-    const QDir folder = info.absoluteDir();
-    int removed = 0;
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!ours(name))
-            continue;
-        const QByteArray file = QFile::encodeName(folder.filePath(name));
-        struct stat st;
-        if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            nanoseconds(st.st_mtim) >= oldest)
-            continue;
-        if (::unlink(file.constData()) == 0)
-            ++removed;
-    }
-    return removed;
 }
 
 } // namespace kestrel::settingsfile

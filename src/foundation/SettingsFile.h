@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/FileSync.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -58,9 +60,7 @@ struct ReadResult
 // Reads the file without ever blocking on a FIFO or reading more than maxSize + 1 bytes.
 ReadResult readFile(const QString& path, qint64 maxSize = kMaxSize);
 
-// The file a path finally names once its symbolic links are followed, the last one possibly
-// dangling; empty with the reason when the links go round in a loop.
-QString finalTarget(const QString& path, QString* error);
+using filesync::finalTarget;
 
 // Writes all of data to the device. Stops at the first write that fails or makes no progress
 // and gives the device's reason.
@@ -78,9 +78,8 @@ using DeviceFilter = std::function<std::unique_ptr<QIODevice>(QIODevice& file)>;
 bool replaceFile(const QString& path, const QByteArray& data, const Stamp& existing, QString* error,
                  const DeviceFilter& filter = {});
 
-// Removes the temporary files that replaceFile leaves when the program is killed while
-// writing: those named after the file ("Kestrel.ini.tmp-" and six letters or digits) in its
-// folder, last changed more than maxAgeSeconds ago. Returns how many were removed.
-int removeStaleTemporaryFiles(const QString& path, qint64 maxAgeSeconds = 60);
+// The temporary files that replaceFile leaves when the program is killed while writing
+// ("Kestrel.ini.tmp-" and six letters or digits) are removed at the next start by this.
+using filesync::removeStaleTemporaryFiles;
 
 } // namespace kestrel::settingsfile

@@ -150,13 +150,33 @@ void Form2::Form_Load()
     const bool undated = !last.isEmpty() && !logDateOf(last, m_app.platform.now().date());
     const QString file = QFileInfo(m_logFile).fileName();
     if (readable && !undated) {
-        Label2->setCaption(dueMessage(name, due));
+        showMessage(name, due);
         return;
     }
     // Not the prompt's own words, so in a smaller face to fit the file and the reason.
     Label2->setFont(makeFont(QStringLiteral("MS Sans Serif"), 8.25, true));
     Label2->setCaption(readable ? undatedLogMessage(file, logRecordText(last))
                                 : unreadableLogMessage(file, log.errorString()));
+}
+
+void Form2::showMessage(const QString& name, std::int16_t due)
+{
+    // A job name that wraps onto more lines than the box has is shown a size or a few smaller;
+    // a backup set too long even for the smallest is shortened in its middle, so that the
+    // question always shows.
+    const QFont design = makeFont(QStringLiteral("MS Sans Serif"), 12, true);
+    const QSize room = Label2->contentsRect().size();
+    constexpr int flags = Qt::TextWordWrap;
+    QString shown = name;
+    QString text = dueMessage(shown, due);
+    QFont font = fittedFont(design, text, room, flags);
+    for (int width = QFontMetrics(font).horizontalAdvance(name);
+         !textFits(font, text, room, flags) && width > 0; width -= room.width() / 8) {
+        shown = QFontMetrics(font).elidedText(name, Qt::ElideMiddle, width);
+        text = dueMessage(shown, due);
+    }
+    Label2->setFont(font);
+    Label2->setCaption(text);
 }
 
 void Form2::failed(const QString& text)

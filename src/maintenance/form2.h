@@ -60,6 +60,8 @@ private:
     bool appendRecord();
     void takeBackRecord();
     void failed(const QString& text);
+    // Shows the prompt's message for the job's name and due value, whole.
+    void showMessage(const QString& name, std::int16_t due);
 
     App& m_app;
     std::optional<MaintenanceJob> m_job;

@@ -46,6 +46,11 @@ void Form8::Form_Load()
     const double needed = Command1->Top() + Command1->Height() + kButtonMargin;
     if (ScaleHeight() < needed)
         setHeight(Height() + needed - ScaleHeight());
+    // Inside its frame the design width cuts the list's right edge and scroll bar: the window
+    // grows until it holds the list with the room it has on the left.
+    const double across = List1->Left() + List1->Width() + List1->Left();
+    if (ScaleWidth() < across)
+        setWidth(Width() + across - ScaleWidth());
 
     const auto job = jobForRunMode(m_app.shared.RunMode);
     MaintenanceLog log;

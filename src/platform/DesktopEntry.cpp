@@ -107,6 +107,8 @@ QStringList fillFieldCodes(const QString& word, const DesktopEntry& entry, const
                 continue;
             out += files.first();
             onlyCodes = false;
+        } else if (code.isHighSurrogate() && i + 1 < word.size() && word[i + 1].isLowSurrogate()) {
+            ++i; // a code is a character, and this one is two halves
         }
         // Deprecated and unknown codes are dropped.
     }

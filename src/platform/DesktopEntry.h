@@ -37,7 +37,8 @@ QString execProgram(const QString& exec);
 // The argument list an entry starts, its field codes filled in: %f and %u become the first of
 // files, %F and %U all of them (nothing when there are none), %i becomes "--icon" and the Icon
 // (nothing without one), %c the Name, %k entryPath, %% a "%"; the deprecated codes (%d %D %n
-// %N %v %m) and unknown ones are dropped. Empty when the Exec line names no program.
+// %N %v %m) and unknown ones are dropped, a code being the whole character after the "%". Empty
+// when the Exec line names no program.
 QStringList execArguments(const DesktopEntry& entry, const QString& entryPath,
                           const QStringList& files = {});
 

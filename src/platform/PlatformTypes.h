@@ -43,6 +43,15 @@ enum class SessionEnd
     Logout
 };
 
+// The answer to a request to end the session.
+struct SessionEndAnswer
+{
+    QString error; // why the request was refused or could not be made; empty when it was taken
+    // The desktop's session manager took it: it asks every program before the session ends,
+    // this one too, and the user may still cancel it there.
+    bool byDesktop = false;
+};
+
 // A top-level window of the desktop; 0 is none.
 using WindowHandle = std::uintptr_t;
 

@@ -30,10 +30,10 @@ public:
     // returns false and says why.
     virtual bool startProgram(const QString& program, const QStringList& arguments,
                               const QString& workingDirectory, QString* error) = 0;
-    // Asks the system to end the session; done is called with an empty text when the request
-    // was accepted, otherwise with the reason it was refused or could not be made.
+    // Asks the desktop's session manager to end the session, or the system when no session
+    // manager runs; done is told how the request was answered.
     virtual void requestSessionEnd(SessionEnd kind,
-                                   std::function<void(const QString& error)> done) = 0;
+                                   std::function<void(const SessionEndAnswer& answer)> done) = 0;
 };
 
 } // namespace kestrel

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace kestrel {
@@ -11,12 +12,18 @@ namespace kestrel {
 class SerialLine
 {
 public:
+    // Told how a write went: an empty error when all the bytes were handed to the device.
+    using WriteDone = std::function<void(const QString& error)>;
+
     virtual ~SerialLine() = default;
 
-    // Sends the bytes and waits at most timeoutMs until all of them have been handed to the
-    // device. On failure returns false with the reason in *error, and nothing of the bytes is
-    // left waiting to go out later.
-    virtual bool write(const QByteArray& bytes, int timeoutMs, QString* error) = 0;
+    // Starts sending the bytes and returns at once, so that the program goes on answering
+    // while a slow or blocked device takes them. done runs later, from the event loop, when
+    // all of them have been handed to the device, or with the reason when that failed or did
+    // not happen within timeoutMs; after a failure nothing of the bytes is left waiting to go
+    // out later. One write at a time: another one meanwhile fails. Closing or destroying the
+    // line ends a write under way: the rest of its bytes do not go out and done does not run.
+    virtual void write(const QByteArray& bytes, int timeoutMs, WriteDone done) = 0;
     // Closes the line; closing it again does nothing.
     virtual void close() = 0;
 };

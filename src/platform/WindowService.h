@@ -31,9 +31,12 @@ public:
 
     // Keeps the window above all normal windows and shows it, without moving it.
     virtual void makeTopmost(QWidget* window) = 0;
-    // Makes the window a dock that reserves the strip it covers at the given screen edge.
-    // May be called before the window is first shown and again whenever it moves or grows.
+    // Makes the window a dock that reserves the strip it covers at the given screen edge,
+    // kept at that place and out of task lists. May be called before the window is first shown
+    // and again whenever it moves or grows.
     virtual void setDock(QWidget* window, DockEdge edge) = 0;
+    // Keeps the window out of the desktop's task lists and pagers whenever it is shown.
+    virtual void keepOffTaskbar(QWidget* window) = 0;
 
     // The desktop's active window, the window it is transient for (0 at the top), and its
     // title; our own windows are answered from their own captions.

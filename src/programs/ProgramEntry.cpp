@@ -66,6 +66,19 @@ bool needsQuotes(const QString& path)
     return path.contains(QLatin1Char(' ')) || path.startsWith(QLatin1Char('"'));
 }
 
+// Characters as the settings file counts them: one outside the basic plane is one, not two.
+qsizetype characterCount(const QString& text)
+{
+    qsizetype count = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --count;
+            ++i;
+        }
+    }
+    return count;
+}
+
 QString withoutTrailingBlanks(QString text)
 {
     while (text.endsWith(QLatin1Char(' ')))
@@ -95,7 +108,7 @@ FormattedEntry formatProgramEntry(const ProgramEntryFields& fields)
         command += QLatin1Char(' ') + *fields.parameters;
     const QString value = command + QLatin1Char('|') + QString::number(fields.iconNumber) +
                           QLatin1Char('|') + fields.title + QLatin1Char('|');
-    if (value.size() > kMaxEntryLength)
+    if (characterCount(value) > kMaxEntryLength)
         return {QString(), EntryRefusal::TooLong};
     return {value, EntryRefusal::None};
 }

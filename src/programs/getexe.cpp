@@ -116,6 +116,7 @@ void Form4::createControls()
     HScroll1->setLargeChange(1);
     HScroll1->setTag(QStringLiteral("move  pictures"));
     HScroll1->onChange = [this] { HScroll1_Change(); };
+    namePreviews();
 
     Picture2 = add<PictureBox>(QStringLiteral("Picture2"), -1, {105, 3675, 480, 460});
     Picture2->setBackColor(rgb(192, 192, 192));
@@ -239,6 +240,18 @@ void Form4::layOutPreviews()
     clearPreviews();
     ShowFileIcons(n > 4 ? 4 : n, -1);
     PreviewScrollValue = 4;
+    namePreviews();
+}
+
+int Form4::previewIconNumber(int index) const
+{
+    return HScroll1->Enabled() ? HScroll1->Value() - 3 + index : index + 1;
+}
+
+void Form4::namePreviews()
+{
+    for (int i = 0; i < 4; ++i)
+        Picture1(i)->setDescription(QStringLiteral("Icon %1").arg(previewIconNumber(i)));
 }
 
 void Form4::clearPreviews()
@@ -298,11 +311,12 @@ void Form4::HScroll1_Change()
             drawPreview(i, v - 4 + i);
     }
     PreviewScrollValue = v;
+    namePreviews();
 }
 
 void Form4::Picture1_Click(int index)
 {
-    ChosenIconNumber = HScroll1->Enabled() ? HScroll1->Value() - 3 + index : index + 1;
+    ChosenIconNumber = previewIconNumber(index);
     Image1->setPicture(Picture1(index)->Image());
 }
 

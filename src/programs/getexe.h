@@ -92,6 +92,10 @@ private:
     // Counts the icons of SelectedProgramFile and lays out the scroll bar and the previews.
     void layOutPreviews();
     void clearPreviews();
+    // The icon number preview index shows (and a click on it chooses), from 1.
+    int previewIconNumber(int index) const;
+    // Names the previews after the icons they show, for screen readers.
+    void namePreviews();
     void drawPreview(int index, int iconIndex);
     // A text box's text, or what it was filled in with when it still shows that unchanged, so
     // that bytes which are not UTF-8 go back as they came.

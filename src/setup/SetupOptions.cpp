@@ -65,4 +65,12 @@ std::optional<QString> backupSetProblem(const QString& path, int maxLength)
     return std::nullopt;
 }
 
+QString backupSetName(const QString& set)
+{
+    // A backslash is a character of a Linux file name, and a folder only in a Windows path.
+    const QLatin1Char separator(set.contains(QLatin1Char('/')) ? '/' : '\\');
+    const qsizetype slash = set.lastIndexOf(separator);
+    return slash < 0 || slash == set.size() - 1 ? set : set.mid(slash + 1);
+}
+
 } // namespace kestrel

@@ -39,4 +39,9 @@ std::optional<QString> comPortItem(const QString& comPort);
 // characters comes back cut.
 std::optional<QString> backupSetProblem(const QString& path, int maxLength);
 
+// What a backup button shows of its set: the file's name, after the last "/", or after the
+// last "\" of a Windows path such as "C:\DOS\ASSIST.SET"; a set that names no file in a
+// folder, such as the default, as it stands.
+QString backupSetName(const QString& set);
+
 } // namespace kestrel

@@ -39,13 +39,11 @@ QFont sansBold(double points)
 // as large as its label holds, up to the designed size, rather than cut off.
 void fitFontToLabel(Label* label)
 {
-    QFont font = label->font();
-    while (font.pointSizeF() > 8 &&
-           (QFontMetrics(font).horizontalAdvance(label->Caption()) > label->width() ||
-            QFontMetrics(font).height() > label->height()))
-        font.setPointSizeF(font.pointSizeF() - 0.75);
-    label->setFont(font);
+    label->setFont(fittedFont(label->font(), label->Caption(), label->size()));
 }
+
+// The design's time options run past the right edge of their frame: they end inside it.
+constexpr double kTimeOptionWidth = 2160;
 
 } // namespace
 
@@ -55,7 +53,7 @@ Form3::Form3(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setCaption(QStringLiteral("Utility"));
     setBackColor(rgb(192, 192, 192));
     setTag(QStringLiteral("setup for,"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.xpm")));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.svg")));
     Move(2325, 1590, 5505, 4785);
     createControls();
     setTabOrder();
@@ -119,8 +117,8 @@ void Form3::createControls()
         return o;
     };
     Option3D1 = timeOption("Option3D1", 315, 1275, "   12:00 PM", "hh:mm  am", 330);
-    Option3D2 = timeOption("Option3D2", 630, 2325, "   DAY MON 31", "day min dd", 225);
-    Option3D3 = timeOption("Option3D3", 945, 2220, "   24:00:00", "24:00", 225);
+    Option3D2 = timeOption("Option3D2", 630, kTimeOptionWidth, "   DAY MON 31", "day min dd", 225);
+    Option3D3 = timeOption("Option3D3", 945, kTimeOptionWidth, "   24:00:00", "24:00", 225);
     Option3D1->setValue(true);
 
     Frame3D3 = add<Frame3D>(QStringLiteral("Frame3D3"), -1, {2625, 3255, 2325, 855});
@@ -165,7 +163,6 @@ void Form3::createControls()
     };
 
     Panel3D1 = add<Panel3D>(QStringLiteral("Panel3D1"), -1, {0, 4410, 5475, 330});
-    Panel3D1->setFont(sansBold(9.75));
     Panel3D1->setCaption(QStringLiteral("Move over Controls for HELP !"));
     Panel3D1->setTag(QStringLiteral("help panel"));
 
@@ -174,12 +171,12 @@ void Form3::createControls()
     helpOnMove(Command1, QStringLiteral("Show the About! Form"));
     helpOnMove(Command3, QStringLiteral("Lets you set up your ScanDrive Options !"));
     Command4->onMouseMove = [this](int, int, double, double) {
-        Panel3D1->setCaption(
-            backupButtonHelp(Command4, QStringLiteral("Click Right Mousebutton to Define Backup")));
+        showBackupHelp(Command4, m_app.shared.BackupA_Set,
+                       QStringLiteral("Click Right Mousebutton to Define Backup"));
     };
     Command8->onMouseMove = [this](int, int, double, double) {
-        Panel3D1->setCaption(
-            backupButtonHelp(Command8, QStringLiteral("Click RightMouse button to Define Backup")));
+        showBackupHelp(Command8, m_app.shared.BackupH_Set,
+                       QStringLiteral("Click RightMouse button to Define Backup"));
     };
     helpOnMove(Frame3D1, QStringLiteral("Options for the EXIT Button"));
     helpOnMove(Frame3D2, QStringLiteral("Time Display Options"));
@@ -206,29 +203,53 @@ void Form3::setTabOrder()
 
 void Form3::helpOnMove(Control* control, const QString& text)
 {
-    control->onMouseMove = [this, text](int, int, double, double) { Panel3D1->setCaption(text); };
+    control->onMouseMove = [this, text](int, int, double, double) { showHelp(text); };
 }
 
-QString Form3::backupButtonHelp(CommandButton* button, const QString& define) const
+void Form3::showHelp(const QString& text, const QString& set, const QString& after)
 {
+    // The help line keeps its face where a text fits; a longer one is shown a size or two
+    // smaller, and a backup set that still does not fit is shortened in its middle.
+    const QRect room = Panel3D1->captionRect();
+    const QFont font =
+        fittedFont(sansBold(9.75), text + set + after, room.size(), Qt::TextSingleLine, 8.25);
+    Panel3D1->setFont(font);
+    Panel3D1->setCaption(elidedWithin(QFontMetrics(font), room.width(), text, set, after));
+}
+
+void Form3::showBackupHelp(CommandButton* button, const QString& set, const QString& define)
+{
+    // The button shows the set's file name; its help names the whole set.
     if (button->Caption() == kUserDefineBackup)
-        return define;
-    return QStringLiteral("Lets you setup your ") + button->Caption() +
-           QStringLiteral(" Options !");
+        showHelp(define);
+    else
+        showHelp(QStringLiteral("Lets you setup your "), displayRawBytes(set),
+                 QStringLiteral(" Options !"));
+}
+
+void Form3::showBackupSet(CommandButton* button, const QString& set)
+{
+    const QString name = backupSetName(displayRawBytes(set));
+    button->setCaption(QFontMetrics(button->font())
+                           .elidedText(name, Qt::ElideMiddle, button->captionRect().width()));
 }
 
 void Form3::Form_MouseMove(int, int, double, double)
 {
-    Panel3D1->setCaption(QStringLiteral("Move above Controls for HELP !"));
+    showHelp(QStringLiteral("Move above Controls for HELP !"));
 }
 
 void Form3::Form_Load()
 {
-    // The design height leaves the help line below the client area under a caption bar: the
-    // window grows until it holds it.
+    // The design size leaves the help line outside the client area inside the window's frame
+    // and caption bar: the window grows until it holds it.
     const double needed = Panel3D1->Top() + Panel3D1->Height();
     if (ScaleHeight() < needed)
         setHeight(Height() + needed - ScaleHeight());
+    const double across = Panel3D1->Left() + Panel3D1->Width();
+    if (ScaleWidth() < across)
+        setWidth(Width() + across - ScaleWidth());
+    showHelp(Panel3D1->Caption());
 
     for (const QString& port : kComPorts)
         Combo1->AddItem(port);
@@ -252,9 +273,9 @@ void Form3::Form_Activate()
         (*b == 0 ? Option3D1 : *b == 1 ? Option3D2 : Option3D3)->setValue(true);
 
     if (!s.BackupH_Set.isEmpty())
-        Command8->setCaption(displayRawBytes(s.BackupH_Set));
+        showBackupSet(Command8, s.BackupH_Set);
     if (!s.BackupA_Set.isEmpty())
-        Command4->setCaption(displayRawBytes(s.BackupA_Set));
+        showBackupSet(Command4, s.BackupA_Set);
 }
 
 void Form3::Text1_GotFocus()
@@ -290,7 +311,6 @@ void Form3::Combo1_KeyPress(int& keyAscii)
 
 void Form3::Command10_Click()
 {
-    Shared& s = m_app.shared;
     const bool pm = Check3D1->Value() == 1;
     std::int16_t alarmAt = m_shownAlarmAt;
     if (Text1->Text() != m_shown.text || pm != m_shown.pm) {
@@ -308,22 +328,33 @@ void Form3::Command10_Click()
         }
         alarmAt = *typed;
     }
-    s.AlarmAt = alarmAt;
-    s.Exit_Option = exitOptionOf(Option1->Value() ? 0 : Option2->Value() ? 1 : 2);
-    s.TimeDisplay = timeDisplayOf(Option3D1->Value() ? 0 : Option3D2->Value() ? 1 : 2);
-    s.ComPort = Combo1->Text();
+    const QString exitOption = exitOptionOf(Option1->Value() ? 0 : Option2->Value() ? 1 : 2);
+    const std::int16_t timeDisplay = timeDisplayOf(Option3D1->Value()   ? 0
+                                                   : Option3D2->Value() ? 1
+                                                                        : 2);
+    const QString comPort = Combo1->Text();
 
+    // The four keys are saved together or not at all; the values in memory change only once
+    // they are saved, so that what the program acts on is what the file says. A failed save
+    // leaves the dialog open with the user's choices.
     QPointer<Form3> self(this);
-    Settings& settings = m_app.settings;
-    settings.WriteSetting(kSection, QStringLiteral("Exit_Option"), s.Exit_Option);
-    settings.WriteSetting(kSection, QStringLiteral("Time_Display"), QString::number(s.TimeDisplay));
-    settings.WriteSetting(kSection, QStringLiteral("AlarmTime"), QString::number(s.AlarmAt));
-    settings.WriteSetting(kSection, QStringLiteral("ComPort"), s.ComPort);
+    App& app = m_app;
+    if (!app.settings.WriteSettings(kSection,
+                                    {{QStringLiteral("Exit_Option"), exitOption},
+                                     {QStringLiteral("Time_Display"), QString::number(timeDisplay)},
+                                     {QStringLiteral("AlarmTime"), QString::number(alarmAt)},
+                                     {QStringLiteral("ComPort"), comPort}}))
+        return;
+    Shared& s = app.shared;
+    s.AlarmAt = alarmAt;
+    s.Exit_Option = exitOption;
+    s.TimeDisplay = timeDisplay;
+    s.ComPort = comPort;
 
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* view = dynamic_cast<SetupSettingsView*>(w))
             view->setupSettingsChanged();
-    // The writes yield to the event queue: the dialog may have been closed meanwhile.
+    // The write yields to the event queue: the dialog may have been closed meanwhile.
     if (self)
         unload();
 }
@@ -386,11 +417,15 @@ void Form3::chooseBackupSet(bool setA)
                                   MessageIcon::Exclamation, MessageButtons::Ok);
         return;
     }
-    Shared& s = m_app.shared;
+    // The set is the program's only once it is saved.
+    App& app = m_app;
+    if (!app.settings.WriteSetting(
+            kSection, setA ? QStringLiteral("BackupA_Set") : QStringLiteral("BackupH_Set"), chosen))
+        return;
+    Shared& s = app.shared;
     (setA ? s.BackupA_Set : s.BackupH_Set) = chosen;
-    (setA ? Command4 : Command8)->setCaption(chosen);
-    m_app.settings.WriteSetting(
-        kSection, setA ? QStringLiteral("BackupA_Set") : QStringLiteral("BackupH_Set"), chosen);
+    if (self && !isUnloaded())
+        showBackupSet(setA ? Command4 : Command8, chosen);
 }
 
 Form3* showSetupDialog(App& app, SetupDialogPlace place)

@@ -90,7 +90,12 @@ private:
     void setTabOrder();
     // Shows text in the help line while the mouse is over control.
     void helpOnMove(forms::Control* control, const QString& text);
-    QString backupButtonHelp(forms::CommandButton* button, const QString& define) const;
+    // Shows text, then a backup set and what follows it, in the help line.
+    void showHelp(const QString& text, const QString& set = QString(),
+                  const QString& after = QString());
+    void showBackupHelp(forms::CommandButton* button, const QString& set, const QString& define);
+    // Shows a backup set on its button.
+    void showBackupSet(forms::CommandButton* button, const QString& set);
     // Opens the due prompt for a maintenance job (RunMode "SK", "BA" or "BK"), modal.
     void openDuePrompt(const QString& runMode);
     // Lets the user pick a backup set file for set A (or H) and stores it at once.

@@ -67,8 +67,14 @@ QString mountPointOf(const QString& path, const QStringList& mountPoints)
 
 QString driveLine(const QString& mountPoint, std::optional<std::int64_t> freeBytes)
 {
-    return QStringLiteral("Drive: ") + mountPoint + QStringLiteral(" has ") +
-           freeMegabytesText(freeBytes) + QStringLiteral(" MB Free");
+    const auto [before, after] = driveLineAround(freeBytes);
+    return before + mountPoint + after;
+}
+
+std::pair<QString, QString> driveLineAround(std::optional<std::int64_t> freeBytes)
+{
+    return {QStringLiteral("Drive: "),
+            QStringLiteral(" has ") + freeMegabytesText(freeBytes) + QStringLiteral(" MB Free")};
 }
 
 } // namespace kestrel

@@ -5,6 +5,7 @@
 #include <QVersionNumber>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace kestrel {
 
@@ -29,5 +30,7 @@ QString mountPointOf(const QString& path, const QStringList& mountPoints);
 
 // "Drive: / has 123.4568 MB Free" for the volume mounted at mountPoint.
 QString driveLine(const QString& mountPoint, std::optional<std::int64_t> freeBytes);
+// The words of that line around the mount point: "Drive: " and " has 123.4568 MB Free".
+std::pair<QString, QString> driveLineAround(std::optional<std::int64_t> freeBytes);
 
 } // namespace kestrel

@@ -9,6 +9,9 @@
 #include "platform/forms/ThreeD.h"
 #include "sysinfo/SystemFigures.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 namespace kestrel {
 
 using namespace forms;
@@ -31,7 +34,8 @@ Aboutfrm::Aboutfrm(App& app) : Form(app.platform, QString::fromLatin1(kFormName)
     setTag(QStringLiteral("NoSize"));
     Move(2040, 3330, 5115, 3750);
 
-    Panel3D1 = add<Panel3D>(QStringLiteral("Panel3D1"), -1, {30, 0, 5055, 3795});
+    // The design panel runs 3 px past the window's lower edge: it ends at the edge.
+    Panel3D1 = add<Panel3D>(QStringLiteral("Panel3D1"), -1, {30, 0, 5055, 3750});
     Panel3D1->setTag(QStringLiteral("NoSize"));
     Panel3D1->setBevel(Bevel::Raised, Bevel::Inset, 2, 4);
 
@@ -40,7 +44,8 @@ Aboutfrm::Aboutfrm(App& app) : Form(app.platform, QString::fromLatin1(kFormName)
     Panel3D2->setForeColor(rgb(0, 255, 255));
     Panel3D2->setBevel(Bevel::Inset, Bevel::None, 2, 1);
 
-    Frame3D1 = add<Frame3D>(QStringLiteral("Frame3D1"), -1, {3255, 105, 1590, 855}, Panel3D1);
+    // A pixel lower than designed, so as not to cover the panel's inner bevel.
+    Frame3D1 = add<Frame3D>(QStringLiteral("Frame3D1"), -1, {3255, 120, 1590, 855}, Panel3D1);
     Frame3D1->setFont(makeFont(QStringLiteral("MS Sans Serif"), 12, true));
     Frame3D1->setCaption(QStringLiteral("About..."));
 
@@ -120,7 +125,18 @@ void Aboutfrm::Form_Load()
     Label6(5)->setCaption(releaseText(platform.kernelVersion()));
     Label6(6)->setCaption(releaseText(platform.windowSystemVersion()));
     const auto [mountPoint, freeBytes] = programVolume();
-    Label7->setCaption(driveLine(mountPoint, freeBytes));
+    showDriveLine(mountPoint, freeBytes);
+}
+
+void Aboutfrm::showDriveLine(const QString& mountPoint, std::optional<std::int64_t> freeBytes)
+{
+    // The line keeps its centre inside the panel; a mount point too long for the room that
+    // leaves is shortened in its middle, the figure never.
+    const QRect inside = Panel3D1->insideRect();
+    const int centre = Label7->geometry().center().x();
+    const int room = 2 * std::min(centre - inside.left(), inside.right() - centre);
+    const auto [before, after] = driveLineAround(freeBytes);
+    Label7->setCaption(elidedWithin(QFontMetrics(Label7->font()), room, before, mountPoint, after));
 }
 
 std::pair<QString, std::optional<std::int64_t>> Aboutfrm::programVolume()

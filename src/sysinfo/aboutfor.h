@@ -44,6 +44,7 @@ protected:
 private:
     // The mount point of the volume that holds the program directory and its free bytes.
     std::pair<QString, std::optional<std::int64_t>> programVolume();
+    void showDriveLine(const QString& mountPoint, std::optional<std::int64_t> freeBytes);
 
     App& m_app;
 };

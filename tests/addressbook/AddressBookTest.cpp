@@ -1,10 +1,12 @@
 #include "addressbook/AddressBook.h"
 
+#include "FileAge.h"
 #include "addressbook/AddressRecord.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
@@ -74,6 +76,14 @@ protected:
         names.removeAll(bookFileName(Book::YellowPages));
         names.removeAll(bookFileName(Book::WhitePages));
         return names;
+    }
+    // Deletes record k of the book on show, the entry the list showed there.
+    BookOutcome deleteShown(int k) const
+    {
+        const AddressRecord shown = k >= 0 && std::size_t(k) < m_shared.AddressTable.size()
+                                        ? m_shared.AddressTable[std::size_t(k)]
+                                        : AddressRecord();
+        return DeleteRecord(folder(), bookOnShow(m_shared), k, shown);
     }
     void readBook(Book b)
     {
@@ -149,6 +159,105 @@ TEST_F(BookFiles, MissingBookIsEmptyAndEachBookHasItsFile)
     EXPECT_EQ(bookFileName(Book::WhitePages), "address.whi");
 }
 
+TEST_F(BookFiles, OpeningABookMakesItEmpty)
+{
+    const mode_t mask = ::umask(022);
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+    } openings[] = {
+        {"read", [&] { readBook(Book::WhitePages); }},
+        {"read one record",
+         [&] {
+             m_shared.YellowPagesShown = false;
+             EXPECT_FALSE(ReadRecord(m_shared, folder(), 1).ok()) << "there is none";
+         }},
+    };
+    for (const auto& o : openings) {
+        QFile::remove(path(Book::WhitePages));
+        o.open();
+        const QFileInfo made(path(Book::WhitePages));
+        EXPECT_TRUE(made.isFile()) << o.name;
+        EXPECT_EQ(made.size(), 0) << o.name;
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(made.filePath()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << o.name << ": as any new file of the user's";
+        EXPECT_FALSE(QFileInfo::exists(path(Book::YellowPages))) << "only the book opened";
+        EXPECT_EQ(leftovers(), QStringList()) << o.name;
+    }
+    ::umask(mask);
+
+    // A link that leads nowhere is no book, and nothing is made where it leads.
+    QFile::remove(path(Book::WhitePages));
+    const QString nowhere = m_dir.filePath(QStringLiteral("gone/book"));
+    ASSERT_TRUE(QFile::link(nowhere, path(Book::WhitePages)));
+    readBook(Book::WhitePages);
+    EXPECT_TRUE(m_lastRead.ok());
+    EXPECT_EQ(m_shared.AddressCount, 0);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+TEST_F(BookFiles, ABookInAFolderThisUserMayNotWriteIsEmptyAndStaysUnmade)
+{
+    // Run by another user (nobody), to whom the folder is read-only whoever runs the test.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(10);
+        if (::access(QFile::encodeName(folder()).constData(), W_OK) == 0)
+            ::_exit(11); // the folder is this user's own: nothing to show here
+        Shared shared;
+        if (!ReadBook(shared, folder()).ok() || shared.AddressCount != 0)
+            ::_exit(1);
+        if (AppendRecord(folder(), Book::WhitePages, entry("Ann", "Able")).problem.isEmpty())
+            ::_exit(2);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 11)
+        GTEST_SKIP() << "the folder is writable to this user";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(QFileInfo::exists(path(Book::WhitePages)));
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(BookFiles, ABookThisUserMayNotWriteIsNotReplaced)
+{
+    // The folder lets everyone replace files in it; the book itself is read-only to its user
+    // (nobody, whoever runs the test).
+    const QByteArray book = bookOf(someEntries(2));
+    write(Book::WhitePages, book);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
+    if (::getuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(path(Book::WhitePages)).constData(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path(Book::WhitePages)).constData(), 0444), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(10);
+        Shared shared;
+        if (!ReadBook(shared, folder()).ok() || shared.AddressCount != 2)
+            ::_exit(1);
+        const BookOutcome a = AppendRecord(folder(), Book::WhitePages, entry("Ann", "Able"));
+        const BookOutcome d = DeleteRecord(folder(), Book::WhitePages, 1, shared.AddressTable[1]);
+        const QString denied = QStringLiteral("cannot be written: Permission denied.");
+        ::_exit(a.problem.endsWith(denied) && d.problem.endsWith(denied) ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read(Book::WhitePages), book);
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
 TEST_F(BookFiles, DeleteKeepsTheOthersInOrder)
 {
     struct Case
@@ -162,7 +271,7 @@ TEST_F(BookFiles, DeleteKeepsTheOthersInOrder)
         std::vector<AddressRecord> book = someEntries(c.count);
         write(Book::YellowPages, bookOf(book));
         readBook(Book::YellowPages);
-        const BookOutcome outcome = DeleteRecord(m_shared, folder(), c.k);
+        const BookOutcome outcome = deleteShown(c.k);
         EXPECT_TRUE(outcome.ok()) << c.name << ": " << outcome.problem.toStdString();
         book.erase(book.begin() + (c.k - 1));
         EXPECT_EQ(read(Book::YellowPages), bookOf(book)) << c.name;
@@ -178,13 +287,13 @@ TEST_F(BookFiles, DeleteCompletesARecordCutShort)
     const QByteArray full = bookOf(someEntries(2));
     write(Book::WhitePages, full.left(285));
     readBook(Book::WhitePages);
-    ASSERT_TRUE(DeleteRecord(m_shared, folder(), 1).ok());
+    ASSERT_TRUE(deleteShown(1).ok());
     EXPECT_EQ(read(Book::WhitePages), full.mid(190, 95) + QByteArray(95, ' '));
 
     // Deleting the record cut short leaves the whole ones.
     write(Book::WhitePages, full.left(285));
     readBook(Book::WhitePages);
-    ASSERT_TRUE(DeleteRecord(m_shared, folder(), 2).ok());
+    ASSERT_TRUE(deleteShown(2).ok());
     EXPECT_EQ(read(Book::WhitePages), full.left(190));
 }
 
@@ -205,7 +314,7 @@ TEST_F(BookFiles, ReplacingKeepsTheModeAndALinkToTheBook)
 
     for (const Book b : {Book::YellowPages, Book::WhitePages}) {
         readBook(b);
-        ASSERT_TRUE(DeleteRecord(m_shared, folder(), 2).ok());
+        ASSERT_TRUE(deleteShown(2).ok());
         ASSERT_TRUE(AppendRecord(folder(), b, book[1]).ok());
         EXPECT_EQ(read(b), bookOf({book[0], book[2], book[1]}));
     }
@@ -225,11 +334,14 @@ TEST_F(BookFiles, DeleteRefusesWhenTheFileNoLongerHoldsTheEntryShown)
     readBook(Book::WhitePages);
     // Another program takes the first entry out after the list was read.
     write(Book::WhitePages, bookOf({book[1], book[2]}));
-    const BookOutcome outcome = DeleteRecord(m_shared, folder(), 2);
+    const BookOutcome outcome = deleteShown(2);
     EXPECT_FALSE(outcome.ok());
     EXPECT_EQ(read(Book::WhitePages), bookOf({book[1], book[2]}));
-    EXPECT_FALSE(DeleteRecord(m_shared, folder(), 0).ok());
-    EXPECT_FALSE(DeleteRecord(m_shared, folder(), 4).ok());
+    EXPECT_FALSE(deleteShown(0).ok());
+    EXPECT_FALSE(deleteShown(4).ok());
+    EXPECT_FALSE(DeleteRecord(folder(), Book::WhitePages, 3, AddressRecord()).ok())
+        << "a blank entry beyond the book is no entry of it";
+    EXPECT_EQ(read(Book::WhitePages), bookOf({book[1], book[2]}));
     EXPECT_EQ(leftovers(), QStringList());
 }
 
@@ -284,6 +396,23 @@ TEST_F(BookFiles, AppendAtTheLimitIsRefused)
     EXPECT_TRUE(refused.problem.contains(QStringLiteral("32767"))) << refused.problem.toStdString();
     EXPECT_EQ(QFileInfo(path(Book::WhitePages)).size(), 190LL * kMaxAddressCount);
     EXPECT_EQ(read(Book::WhitePages).right(190), bytesOf(a));
+}
+
+TEST_F(BookFiles, AppendToABookBeyondTheLimitGivesItsRealCount)
+{
+    // Written by something else: more records than a book can number.
+    {
+        QFile f(path(Book::YellowPages));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(190LL * 40000));
+    }
+    const BookOutcome refused = AppendRecord(folder(), Book::YellowPages,
+                                             entry(QStringLiteral("Ann"), QStringLiteral("Able")));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.problem.contains(QStringLiteral(" 40000 entries")))
+        << refused.problem.toStdString();
+    EXPECT_TRUE(refused.problem.contains(QStringLiteral("32767"))) << "what a book can hold";
+    EXPECT_EQ(QFileInfo(path(Book::YellowPages)).size(), 190LL * 40000);
 }
 
 TEST_F(BookFiles, ReadRecordFillsTheScratchRecord)
@@ -383,7 +512,7 @@ TEST_F(BookFiles, HugeBookShowsWhatABookHolds)
     EXPECT_FALSE(AppendRecord(folder(), Book::WhitePages, AddressRecord()).ok());
     EXPECT_EQ(QFileInfo(path(Book::WhitePages)).size(), size);
 
-    ASSERT_TRUE(DeleteRecord(m_shared, folder(), 1).ok());
+    ASSERT_TRUE(deleteShown(1).ok());
     // Whole records stay; the bytes after the last whole record, too few to count, go.
     EXPECT_EQ(QFileInfo(path(Book::WhitePages)).size(), (recordCount(size) - 1) * 190);
 }
@@ -427,7 +556,7 @@ TEST_F(BookFiles, FullDiskLeavesTheBookAsItWas)
     const std::int64_t limit = 64 * 1024;
 
     // Exit 0: refused with a reason, as it must be.
-    EXPECT_EQ(inChild(limit, [&] { return DeleteRecord(m_shared, folder(), 1).ok() ? 1 : 0; }), 0);
+    EXPECT_EQ(inChild(limit, [&] { return deleteShown(1).ok() ? 1 : 0; }), 0);
     EXPECT_EQ(read(Book::YellowPages), book);
     EXPECT_EQ(inChild(limit, [&] { return AppendRecord(folder(), Book::YellowPages, a).ok(); }), 0);
     EXPECT_EQ(read(Book::YellowPages), book);
@@ -437,51 +566,127 @@ TEST_F(BookFiles, FullDiskLeavesTheBookAsItWas)
     EXPECT_EQ(leftovers(), QStringList());
 }
 
-// A delete killed at any moment leaves the old book or the new one, whole.
-TEST_F(BookFiles, KilledDeleteLeavesOldOrNewBook)
+// A write killed at any moment leaves the old book or the new one, whole, and at most its own
+// temporary file, which the next start removes: no copy of the book stays behind.
+TEST_F(BookFiles, KilledWritesLeaveOldOrNewBookAndTheNextStartRemovesTheirScraps)
 {
     const std::vector<AddressRecord> entries = someEntries(5000);
     const QByteArray oldBook = bookOf(entries);
-    write(Book::WhitePages, oldBook);
-    readBook(Book::WhitePages);
-    ASSERT_EQ(m_shared.AddressCount, 5000);
-
-    // How long one delete takes, so that the kills fall before, during and after it.
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(DeleteRecord(m_shared, folder(), 1).ok());
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::steady_clock::now() - start)
-                          .count();
-
+    const AddressRecord added = entry(QStringLiteral("Added"), QStringLiteral("Later"));
+    const QRegularExpression ours(QStringLiteral("^address\\.whi\\.tmp-[A-Za-z0-9]{6}$"));
+    struct Write
+    {
+        const char* name;
+        std::function<bool(int k)> run;
+        std::function<QByteArray(int k)> result;
+    };
+    const Write writes[] = {
+        {"delete", [&](int k) { return deleteShown(k).ok(); },
+         [&](int k) { return QByteArray(oldBook).remove((k - 1) * 190, 190); }},
+        {"append", [&](int) { return AppendRecord(folder(), Book::WhitePages, added).ok(); },
+         [&](int) { return oldBook + bytesOf(added); }},
+        {"overwrite",
+         [&](int k) { return OverwriteRecord(folder(), Book::WhitePages, k, added).ok(); },
+         [&](int k) { return QByteArray(oldBook).replace((k - 1) * 190, 190, bytesOf(added)); }},
+    };
     std::mt19937 random(20240613);
-    int oldSeen = 0;
-    int newSeen = 0;
-    for (int round = 0; round < 200; ++round) {
+    for (const Write& w : writes) {
         write(Book::WhitePages, oldBook);
-        const int k = int(random() % 5000) + 1;
-        QByteArray newBook = oldBook;
-        newBook.remove((k - 1) * 190, 190);
-        const int delayUs = int(random() % std::uint32_t(2 * took + 200));
+        readBook(Book::WhitePages);
+        ASSERT_EQ(m_shared.AddressCount, 5000);
+        // How long one write takes, so that the kills fall before, during and after it.
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(w.run(1)) << w.name;
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count();
 
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0)
-            ::_exit(DeleteRecord(m_shared, folder(), k).ok() ? 0 : 1);
-        ::usleep(useconds_t(delayUs));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        int oldSeen = 0;
+        int newSeen = 0;
+        int scraps = 0;
+        for (int round = 0; round < 200; ++round) {
+            write(Book::WhitePages, oldBook);
+            const int k = int(random() % 5000) + 1;
+            const int delayUs = int(random() % std::uint32_t(2 * took + 200));
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0)
+                ::_exit(w.run(k) ? 0 : 1);
+            ::usleep(useconds_t(delayUs));
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
 
-        const QByteArray now = read(Book::WhitePages);
-        ASSERT_TRUE(now == oldBook || now == newBook)
-            << "round " << round << ": " << now.size() << " bytes after a kill at " << delayUs
-            << " us";
-        (now == oldBook ? oldSeen : newSeen)++;
+            const QByteArray now = read(Book::WhitePages);
+            ASSERT_TRUE(now == oldBook || now == w.result(k))
+                << w.name << " round " << round << ": " << now.size() << " bytes after a kill at "
+                << delayUs << " us";
+            (now == oldBook ? oldSeen : newSeen)++;
+
+            // What the kill left is the write's own temporary file, no other.
+            const QStringList left = leftovers();
+            ASSERT_LE(left.size(), 1) << w.name << ": " << left.join(' ').toStdString();
+            for (const QString& name : left) {
+                ASSERT_TRUE(ours.match(name).hasMatch()) << w.name << ": " << name.toStdString();
+                test::makeOlder(m_dir.filePath(name), 120);
+            }
+            scraps += int(left.size());
+            EXPECT_EQ(removeStaleBookFiles(folder()), int(left.size()));
+            ASSERT_EQ(leftovers(), QStringList()) << w.name << ": the next start leaves none";
+        }
+        std::cout << w.name << ": kills before the replace: " << oldSeen << ", after: " << newSeen
+                  << ", temporary files left by a kill and removed at the next start: " << scraps
+                  << "\n";
+        RecordProperty(std::string(w.name) + "_scraps", scraps);
     }
-    RecordProperty("old", oldSeen);
-    RecordProperty("new", newSeen);
-    std::cout << "kills before the replace: " << oldSeen << ", after: " << newSeen
-              << ", scraps left: " << leftovers().size() << "\n";
+}
+
+TEST_F(BookFiles, OnlyStaleTemporaryFilesOfOurOwnAreRemoved)
+{
+    // The White Pages are a link to a book kept elsewhere: its scraps lie beside that book.
+    QTemporaryDir elsewhere;
+    const QString kept = elsewhere.filePath(QStringLiteral("my-book"));
+    write(Book::YellowPages, QByteArray());
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(kept, path(Book::WhitePages)));
+    const struct
+    {
+        QString folder;
+        const char* name;
+        int ageSeconds;
+        bool removed;
+    } cases[] = {
+        {folder(), "address.yel.tmp-AbcDef", 120, true},
+        {folder(), "address.yel.tmp-Xy09zQ", 3600 * 24 * 30, true},
+        {elsewhere.path(), "my-book.tmp-Qwe123", 120, true},
+        {folder(), "address.yel.tmp-GhiJkl", 10, false},  // a write may still be going on
+        {folder(), "address.whi.tmp-AbcDef", 120, false}, // the White Pages are elsewhere
+        {folder(), "address.yel.tmp-AbcDe", 120, false},  // five letters
+        {folder(), "address.yel.tmp-AbcDefg", 120, false},
+        {folder(), "address.yel.tmp-Abc.ef", 120, false},
+        {folder(), "address.yel.AbcDef", 120, false}, // no mark: could be the user's own copy
+        {folder(), "address.yel.backup", 120, false},
+        {folder(), "temp.inf", 120, false},
+        {folder(), "xaddress.yel.tmp-AbcDef", 120, false},
+    };
+    for (const auto& c : cases) {
+        QFile f(QDir(c.folder).filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.name;
+        f.write("a copy of the book");
+        f.close();
+        ASSERT_TRUE(test::makeOlder(f.fileName(), c.ageSeconds)) << c.name;
+    }
+    // A folder of our name is no file of ours.
+    ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("address.yel.tmp-Folder")));
+    EXPECT_EQ(removeStaleBookFiles(folder()), 3);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(QDir(c.folder).filePath(QString::fromLatin1(c.name))),
+                  !c.removed)
+            << c.name;
+    EXPECT_TRUE(QFileInfo(folder() + "/address.yel.tmp-Folder").isDir());
 }
 
 } // namespace

@@ -55,8 +55,11 @@ TEST_F(AddressEditWindow, LooksAsDesignedAndOpensAtItsDesignPlace)
     EXPECT_EQ(w->borderStyle(), forms::Form::BorderStyle::Sizable);
     EXPECT_DOUBLE_EQ(w->Left(), 2490);
     EXPECT_DOUBLE_EQ(w->Top(), 2700);
-    EXPECT_DOUBLE_EQ(w->Width(), 6285);
+    EXPECT_GE(w->Width(), 6285);
     EXPECT_GE(w->ScaleHeight(), 3675 + 330);
+    EXPECT_GE(w->ScaleWidth(), 4620 + 1590) << "the Zip box lies inside the window";
+    for (forms::TextBox* box : w->boxes())
+        EXPECT_TRUE(w->client()->rect().contains(box->geometry())) << box->tag().toStdString();
     const struct
     {
         const char* box;
@@ -239,6 +242,24 @@ TEST_F(AddressEditWindow, EditReplacesItsOwnRecordOnly)
     setFieldText(edited, AddressField::HomePhone, "555-2222");
     EXPECT_EQ(readBook(Book::YellowPages), bookOf({book[0], edited, book[2]}));
     EXPECT_FALSE(app.forms.exists("addr2"));
+}
+
+TEST_F(AddressEditWindow, AnEditedEntryShowsEachFieldFromItsStart)
+{
+    writeBook(Book::WhitePages, {makeAddressRecord({"Pat", "Wainwright", "", "", "", "", "555-1234",
+                                                    "(217) 555-0142 x1234"})});
+    addr1* list = openList();
+    list->Command3D4_Click(1);
+    addr2* w = editWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_EQ(w->Text7->Text(), "(217) 555-0142 x1234") << "the whole field";
+    ASSERT_GT(w->Text7->fontMetrics().horizontalAdvance(w->Text7->Text()), w->Text7->width());
+    for (forms::TextBox* box : w->boxes()) {
+        if (box->hasFocus())
+            continue; // the box the focus went to selects its text, as entering it does
+        EXPECT_EQ(box->cursorPosition(), 0) << box->tag().toStdString() << " shows its start";
+    }
 }
 
 TEST_F(AddressEditWindow, EditKeepsItsRecordWhenAnEarlierEntryIsDeleted)

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <sys/stat.h>
+#include <utility>
 
 using namespace kestrel;
 using kestrel::test::bookOf;
@@ -106,7 +107,10 @@ TEST_F(AddressListWindow, EmptyBook)
     w->HScroll1->setValue(1);
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_EQ(editWindow(), nullptr);
-    EXPECT_FALSE(QFileInfo::exists(bookPath(Book::WhitePages)));
+    // Opening the book made it, empty; nothing else was written.
+    EXPECT_TRUE(QFileInfo(bookPath(Book::WhitePages)).isFile());
+    EXPECT_EQ(QFileInfo(bookPath(Book::WhitePages)).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(bookPath(Book::YellowPages))) << "the other book is not opened";
 }
 
 TEST_F(AddressListWindow, SortedWithoutRegardToCaseAndEachEntryOpensItsRecord)
@@ -140,6 +144,19 @@ TEST_F(AddressListWindow, SortedWithoutRegardToCaseAndEachEntryOpensItsRecord)
     w->HScroll1->setValue(3);
     EXPECT_EQ(w->List2->ListIndex(), 2);
     EXPECT_EQ(w->Label3->Caption(), "555-0003");
+}
+
+TEST_F(AddressListWindow, ANumberAsLongAsItsFieldShowsWhole)
+{
+    writeBook(Book::WhitePages, {makeAddressRecord({"Pat", "Wainwright", "", "", "", "", "555-1234",
+                                                    "(217) 555-0142 x1234"})});
+    addr1* w = openList();
+    ASSERT_EQ(w->Label4->Caption(), "(217) 555-0142 x1234");
+    EXPECT_TRUE(
+        forms::textFits(w->Label4->font(), w->Label4->Caption(), w->Label4->contentsRect().size()))
+        << "shown in " << w->Label4->font().pointSizeF() << " pt";
+    EXPECT_GE(w->Label4->font().pointSizeF(), 6.75);
+    EXPECT_DOUBLE_EQ(w->Label3->font().pointSizeF(), 9.75) << "a short number keeps its face";
 }
 
 TEST_F(AddressListWindow, DetailPanelShowsTheEntry)
@@ -296,6 +313,55 @@ TEST_F(AddressListWindow, DeleteAskedAndAnswered)
     EXPECT_EQ(w->List2->ListCount(), 2);
     EXPECT_EQ(w->List2->ListIndex(), 0);
     EXPECT_EQ(entries(w), (QStringList{fullListEntry(book[0], 1), fullListEntry(book[2], 2)}));
+}
+
+TEST_F(AddressListWindow, DeleteRemovesTheEntryShownWhenPressedWhateverWasReloadedMeanwhile)
+{
+    std::vector<AddressRecord> book;
+    for (int i = 1; i <= 5; ++i)
+        book.push_back(person(QStringLiteral("First%1").arg(i), QStringLiteral("Last")));
+    const struct
+    {
+        const char* name;
+        std::vector<AddressRecord> meanwhile; // the book another program writes
+        std::vector<AddressRecord> after;     // the book after Yes
+    } cases[] = {
+        // Record 3 is now First4: the entry shown has moved, nothing is deleted.
+        {"the first entry removed",
+         {book[1], book[2], book[3], book[4]},
+         {book[1], book[2], book[3], book[4]}},
+        // Record 3 still holds First3 though the list was read again.
+        {"an entry appended",
+         {book[0], book[1], book[2], book[3], book[4], book[0]},
+         {book[0], book[1], book[3], book[4], book[0]}},
+    };
+    for (const auto& c : cases) {
+        platform.messages.clear();
+        writeBook(Book::WhitePages, book);
+        addr1* w = openList();
+        w->List2->setListIndex(2); // First3 Last, record 3
+        ASSERT_TRUE(w->Label2->Caption().startsWith("First3")) << c.name;
+        // While the question is up, another program rewrites the book and the list window
+        // becomes active again, which reads the book anew.
+        bool changed = false;
+        platform.onMessageBox = [&](QWidget*) {
+            if (std::exchange(changed, true))
+                return;
+            writeBook(Book::WhitePages, c.meanwhile);
+            w->LoadAddressList(0);
+        };
+        platform.answers.push_back(MessageResult::Yes);
+        w->Command3D4_Click(0);
+        EXPECT_EQ(readBook(Book::WhitePages), bookOf(c.after)) << c.name;
+        const bool refused = c.after.size() == c.meanwhile.size();
+        ASSERT_EQ(platform.messages.size(), refused ? 2u : 1u) << c.name;
+        if (refused) {
+            EXPECT_TRUE(platform.messages[1].text.startsWith("The entry was not deleted"))
+                << c.name;
+        }
+        platform.onMessageBox = nullptr;
+        test::destroyAllWindows();
+    }
 }
 
 TEST_F(AddressListWindow, DeleteThatCannotBeWrittenLeavesTheBook)

@@ -1,21 +1,31 @@
 #include "AppFixture.h"
 #include "FakePlatform.h"
+#include "FileAge.h"
 #include "PseudoTerminal.h"
+#include "addressbook/DialCommand.h"
 #include "addressbook/addr3.h"
 #include "foundation/App.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/ThreeD.h"
 #include "platform/linux/SerialPorts.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrel;
 using kestrel::test::AccessDenied;
+using kestrel::test::ForeignLock;
 using kestrel::test::PseudoTerminal;
 
 namespace {
@@ -51,6 +61,21 @@ protected:
         return w;
     }
 
+    // Presses Dial and runs the event loop until the dialer has been told how the write went
+    // (a message, or the caption "Dialing...").
+    void dial(addr3* w)
+    {
+        const std::size_t messages = platform.messages.size();
+        w->Command3D1->click();
+        const QDeadlineTimer bound(30000);
+        while (platform.messages.size() == messages && w->Command3D1->Caption() == "Dial" &&
+               !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+
+    QString lockPath() const { return ForeignLock::lockPathFor(modem.devicePath()); }
+    bool locked() const { return QFileInfo::exists(lockPath()); }
+
     // Whether another program could take the modem's port now.
     bool portFree() const
     {
@@ -78,7 +103,7 @@ protected:
 TEST_F(DialerLineTest, TheModemReadsExactlyTheDialCommand)
 {
     addr3* w = open();
-    w->Command3D1->click();
+    dial(w);
     EXPECT_EQ(modem.readAtLeast(kDial.size()), kDial);
     EXPECT_EQ(w->Command3D1->Caption(), "Dialing...");
     EXPECT_TRUE(platform.messages.empty());
@@ -95,7 +120,7 @@ TEST_F(DialerLineTest, Com4DialsThroughItsOwnLink)
     ASSERT_TRUE(com4.linkAs(link(4)));
     shared.ComPort = QStringLiteral("COM4");
     addr3* w = open();
-    w->Command3D1->click();
+    dial(w);
     EXPECT_EQ(com4.readAtLeast(kDial.size()), kDial);
     EXPECT_EQ(modem.readAvailable(), QByteArray());
     EXPECT_TRUE(platform.messages.empty());
@@ -136,9 +161,9 @@ TEST_F(DialerLineTest, APortWithoutPermissionIsDeviceUnavailable)
 TEST_F(DialerLineTest, DialTwiceFailsTheSecondTimeAndKeepsTheLine)
 {
     addr3* w = open();
-    w->Command3D1->click();
+    dial(w);
     EXPECT_EQ(modem.readAtLeast(kDial.size()), kDial);
-    w->Command3D1->click();
+    dial(w);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, "Device unavailable...");
     EXPECT_EQ(w->Command3D1->Caption(), "Dialing...");
@@ -170,8 +195,107 @@ TEST_F(DialerLineTest, ANumberWithAnEmbeddedCarriageReturnSendsNothing)
 
     // What the modem gets next starts with the next dial command: nothing came before it.
     w->Text1->setText(QStringLiteral("555-1234"));
-    w->Command3D1->click();
+    dial(w);
     EXPECT_EQ(modem.readAtLeast(kDial.size()), kDial);
+}
+
+TEST_F(DialerLineTest, TheWindowAnswersWhileTheModemTakesNoBytes)
+{
+    ASSERT_GT(modem.fill(), 0);
+    addr3* w = open();
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&ticks] { ++ticks; });
+    beat.start(5);
+    w->Command3D1->click();
+    EXPECT_TRUE(platform.messages.empty()) << "Dial returns while the command waits for the line";
+    EXPECT_EQ(w->Command3D1->Caption(), "Dial");
+    EXPECT_FALSE(w->Command1(1)->Enabled()) << "Talk waits for the command to be out";
+    const QDeadlineTimer bound(30000);
+    while (ticks < 5 && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GE(ticks, 5) << "timers run meanwhile";
+
+    // Cancel ends the wait: the port is let go of and the command never reaches the modem.
+    w->Command1(0)->click();
+    EXPECT_FALSE(app.forms.exists("addr3"));
+    EXPECT_FALSE(locked());
+    EXPECT_TRUE(portFree());
+    const QDeadlineTimer past(kDialWriteTimeoutMs + 500);
+    QByteArray drained;
+    while (!past.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        drained += modem.readAvailable();
+    }
+    EXPECT_FALSE(drained.contains("ATDT"));
+    EXPECT_TRUE(platform.messages.empty()) << "nothing is reported after the window has gone";
+}
+
+TEST_F(DialerLineTest, AWriteThatTimesOutIsDeviceUnavailable)
+{
+    ASSERT_GT(modem.fill(), 0);
+    addr3* w = open();
+    dial(w);
+    expectUnavailable(w);
+    EXPECT_TRUE(locked()) << "the port stays open until the window closes";
+    w->Command1(0)->click();
+    EXPECT_FALSE(locked());
+    EXPECT_TRUE(portFree());
+}
+
+TEST_F(DialerLineTest, APortLockedByAnotherProgramIsDeviceUnavailableAndItsLockStays)
+{
+    for (auto form : {ForeignLock::Form::Text, ForeignLock::Form::Binary, ForeignLock::Form::Qt}) {
+        platform.messages.clear();
+        ForeignLock other(modem.devicePath(), form);
+        ASSERT_TRUE(other.holding()) << "cannot write " << other.path().toStdString();
+        test::makeOlder(other.path(), 3600);
+        const QByteArray lock = other.content();
+        addr3* w = open();
+        dial(w);
+        expectUnavailable(w);
+        EXPECT_EQ(modem.readAvailable(), QByteArray()) << int(form);
+        w->Command1(0)->click();
+        EXPECT_EQ(other.content(), lock) << int(form) << ": left as it was, also by Cancel";
+        test::destroyAllWindows();
+    }
+}
+
+TEST_F(DialerLineTest, OurLockIsThereWhileDialingAndGoneHoweverTheWindowCloses)
+{
+    const QByteArray ours = QByteArray::number(qint64(::getpid())).rightJustified(10) + '\n';
+    const struct
+    {
+        const char* name;
+        std::function<void(addr3*)> close;
+    } ways[] = {
+        {"Talk", [](addr3* w) { w->Command1(1)->click(); }},
+        {"Cancel", [](addr3* w) { w->Command1(0)->click(); }},
+        {"Esc",
+         [](addr3* w) {
+             w->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+         }},
+        {"the window manager's close", [](addr3* w) { w->close(); }},
+        // What the end of the program tells every window.
+        {"the end of the program",
+         [](addr3*) { QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection); }},
+    };
+    for (const auto& way : ways) {
+        addr3* w = open();
+        dial(w);
+        ASSERT_EQ(w->Command3D1->Caption(), "Dialing...") << way.name;
+        EXPECT_EQ(modem.readAtLeast(kDial.size()), kDial) << way.name;
+        QFile lock(lockPath());
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly)) << way.name;
+        EXPECT_TRUE(lock.readAll().startsWith(ours)) << way.name;
+        way.close(w);
+        EXPECT_FALSE(app.forms.exists("addr3")) << way.name;
+        EXPECT_FALSE(locked()) << way.name;
+        EXPECT_TRUE(portFree()) << way.name;
+        test::destroyAllWindows();
+    }
 }
 
 } // namespace

@@ -31,6 +31,13 @@ protected:
         return w;
     }
 
+    // Presses Dial and lets the event loop tell the dialer how the write went.
+    static void dial(addr3* w)
+    {
+        w->Command3D1->click();
+        QCoreApplication::processEvents();
+    }
+
     void expectUnavailable(addr3* w, std::size_t messages = 1)
     {
         ASSERT_EQ(platform.messages.size(), messages);
@@ -137,7 +144,7 @@ TEST_F(DialerTest, DialSendsTheCommandOnThePortOfTheSettingThenShowsDialing)
         platform.onSerialWrite = [&] {
             writtenBeforeDialing = w->Command3D1->Caption() == "Dial" && !w->Command1(1)->Enabled();
         };
-        w->Command3D1->click();
+        dial(w);
         EXPECT_EQ(platform.serialOpens, std::vector<int>{c.port}) << c.comPort;
         ASSERT_EQ(platform.serialWrites.size(), 1u) << c.comPort;
         EXPECT_EQ(platform.serialWrites[0].port, c.port);
@@ -162,7 +169,7 @@ TEST_F(DialerTest, NoPortSetUpIsDeviceUnavailable)
         platform.messages.clear();
         shared.ComPort = QString::fromLatin1(comPort);
         addr3* w = open();
-        w->Command3D1->click();
+        dial(w);
         expectUnavailable(w);
         EXPECT_TRUE(platform.serialOpens.empty()) << comPort;
         EXPECT_TRUE(platform.serialWrites.empty()) << comPort;
@@ -175,14 +182,14 @@ TEST_F(DialerTest, APortThatDoesNotOpenIsDeviceUnavailable)
 {
     platform.serialOpenErrors[1] = QStringLiteral("COM1 (/dev/ttyS0): Permission denied");
     addr3* w = open();
-    w->Command3D1->click();
+    dial(w);
     expectUnavailable(w);
     EXPECT_EQ(platform.serialOpens, std::vector<int>{1});
     EXPECT_TRUE(platform.serialWrites.empty());
     EXPECT_EQ(w->Comm1, nullptr);
 
     platform.serialOpenErrors.clear();
-    w->Command3D1->click();
+    dial(w);
     EXPECT_EQ(w->Command3D1->Caption(), "Dialing...") << "a later try may succeed";
     EXPECT_EQ(platform.messages.size(), 1u);
 }
@@ -191,7 +198,7 @@ TEST_F(DialerTest, AWriteThatFailsIsDeviceUnavailableAndTheLineStaysOpenUntilCan
 {
     platform.serialWriteError = QStringLiteral("COM1 (/dev/ttyS0): the bytes were not taken");
     addr3* w = open();
-    w->Command3D1->click();
+    dial(w);
     expectUnavailable(w);
     EXPECT_EQ(platform.serialWrites.size(), 1u);
     EXPECT_EQ(platform.openSerialPorts, std::set<int>{1});
@@ -205,8 +212,8 @@ TEST_F(DialerTest, AWriteThatFailsIsDeviceUnavailableAndTheLineStaysOpenUntilCan
 TEST_F(DialerTest, DialTwiceFailsTheSecondTimeAndTheLineStaysOpen)
 {
     addr3* w = open();
-    w->Command3D1->click();
-    w->Command3D1->click();
+    dial(w);
+    dial(w);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, "Device unavailable...");
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
@@ -225,7 +232,7 @@ TEST_F(DialerTest, TalkAndCancelAfterDialingLetGoOfTheModemAndClose)
         platform.serialCloses.clear();
         addr3* w = open();
         QPointer<addr3> alive(w);
-        w->Command3D1->click();
+        dial(w);
         ASSERT_TRUE(w->Command1(index)->Enabled());
         w->Command1(index)->click();
         EXPECT_EQ(platform.serialCloses, std::vector<int>{1}) << index;
@@ -258,7 +265,7 @@ TEST_F(DialerTest, CancelBeforeDialingClosesWithoutError)
 TEST_F(DialerTest, ClosingTheWindowAnyOtherWayLetsGoOfTheModem)
 {
     addr3* w = open();
-    w->Command3D1->click();
+    dial(w);
     ASSERT_EQ(platform.openSerialPorts, std::set<int>{1});
     EXPECT_TRUE(w->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -271,7 +278,7 @@ TEST_F(DialerTest, ANumberWithAControlCharacterIsRefusedBeforeThePortIsTouched)
                                   QStringLiteral("555\t1234")}) {
         platform.messages.clear();
         addr3* w = open(number);
-        w->Command3D1->click();
+        dial(w);
         ASSERT_EQ(platform.messages.size(), 1u);
         const auto& m = platform.messages[0];
         EXPECT_TRUE(m.text.contains(QStringLiteral("position 4")) ||
@@ -294,7 +301,7 @@ TEST_F(DialerTest, ANumberWithAControlCharacterIsRefusedBeforeThePortIsTouched)
 TEST_F(DialerTest, ANumberTypedWithBlanksAndDialLettersIsSentAsItStands)
 {
     addr3* w = open(QStringLiteral(" 9,W 555-12 34*#P "));
-    w->Command3D1->click();
+    dial(w);
     ASSERT_EQ(platform.serialWrites.size(), 1u);
     EXPECT_EQ(platform.serialWrites[0].bytes, QByteArray("ATDT 9,W 555-12 34*#P \r"));
 }
@@ -312,7 +319,7 @@ TEST_F(DialerTest, TheFocusStartsInTheNumberAndTabGoesToDialThenCancelThenTalk)
     QTest::keyClick(w->Command1(0), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), w->Text1);
 
-    w->Command3D1->click();
+    dial(w);
     w->Command3D1->SetFocus();
     QTest::keyClick(w->Command3D1, Qt::Key_Tab);
     QTest::keyClick(w->Command1(0), Qt::Key_Tab);
@@ -321,16 +328,16 @@ TEST_F(DialerTest, TheFocusStartsInTheNumberAndTabGoesToDialThenCancelThenTalk)
 
 TEST_F(DialerTest, EscAnswersCancelBeforeAndWhileDialing)
 {
-    for (bool dial : {false, true}) {
+    for (bool dialling : {false, true}) {
         platform.serialCloses.clear();
         addr3* w = open();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-        if (dial)
-            w->Command3D1->click();
+        if (dialling)
+            dial(w);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        EXPECT_FALSE(app.forms.exists("addr3")) << dial;
-        EXPECT_EQ(platform.serialCloses.size(), dial ? 1u : 0u);
+        EXPECT_FALSE(app.forms.exists("addr3")) << dialling;
+        EXPECT_EQ(platform.serialCloses.size(), dialling ? 1u : 0u);
         EXPECT_TRUE(platform.messages.empty());
         test::destroyAllWindows();
     }
@@ -345,7 +352,7 @@ TEST_F(DialerTest, DialNumberShowsTheDialerModalWithTheNumberAndReturnsWhenItClo
         EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
         EXPECT_EQ(w->Text1->Text(), "555-1234");
         EXPECT_FALSE(w->Command1(1)->Enabled());
-        w->Command3D1->click();
+        dial(w);
         w->Command1(1)->click();
     });
     DialNumber(app, QStringLiteral("555-1234"));
@@ -354,6 +361,24 @@ TEST_F(DialerTest, DialNumberShowsTheDialerModalWithTheNumberAndReturnsWhenItClo
     ASSERT_EQ(platform.serialWrites.size(), 1u);
     EXPECT_EQ(platform.serialWrites[0].bytes, kDial);
     EXPECT_EQ(platform.serialCloses, std::vector<int>{1});
+}
+
+TEST_F(DialerTest, ClosingWhileTheCommandIsOnItsWayLetsGoAndSaysNothing)
+{
+    for (bool fails : {false, true}) {
+        platform.serialCloses.clear();
+        platform.serialWrites.clear();
+        platform.messages.clear();
+        platform.serialWriteError = fails ? QStringLiteral("COM1: cut off") : QString();
+        addr3* w = open();
+        w->Command3D1->click();
+        ASSERT_EQ(platform.serialWrites.size(), 1u);
+        w->Command1(0)->click();
+        EXPECT_EQ(platform.serialCloses, std::vector<int>{1}) << fails;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(platform.messages.empty()) << fails;
+    }
 }
 
 } // namespace

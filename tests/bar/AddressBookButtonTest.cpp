@@ -38,6 +38,8 @@ TEST_F(AddressBookButton, APhoneButtonOfTheListDialsItsNumberThroughTheDialer)
     test::whenModal<addr3>([&](addr3* dialer) {
         numberShown = dialer->Text1->Text();
         dialer->Command3D1->click();
+        // Talk once the modem has the command.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialer->Command1(1)->Enabled(); }));
         dialer->Command1(1)->click();
     });
     QTest::mouseClick(list->Command1(0), Qt::LeftButton);

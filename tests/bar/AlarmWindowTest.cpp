@@ -71,6 +71,8 @@ TEST_F(AlarmWindowTest, LooksAsDesignedAndIsCentredOnTop)
     EXPECT_TRUE(w->Label1->wordWrap());
 
     EXPECT_EQ(platform.calls.filter("makeTopmost"), QStringList{"makeTopmost:Form6"});
+    EXPECT_EQ(platform.offTaskbar, (std::vector<QPointer<QWidget>>{w}))
+        << "it belongs with the bar, not in the desktop's task list";
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(platform.beeps, 1);
 

@@ -1,5 +1,7 @@
-#include "bar/HelpTexts.h"
 #include "bar/Launch.h"
+
+#include "BarFixture.h"
+#include "bar/HelpTexts.h"
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "foundation/Placement.h"
@@ -8,13 +10,10 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "programs/ProgramIcons.h"
 
-#include "BarFixture.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -41,14 +40,23 @@ TEST(LaunchPlan, CommandsBecomeArgumentListsInTheProgramsFolder)
         // The parameters hold a path of their own: the folder is still the program's.
         {"/apps/ed /doc/a.txt", false, "/apps/ed", {"/doc/a.txt"}, "/apps"},
         {"/app", false, "/app", {}, "/"},
-        {"/apps/ed \"/doc/my file.txt\" -x", false, "/apps/ed", {"/doc/my file.txt", "-x"},
+        {"/apps/ed \"/doc/my file.txt\" -x",
+         false,
+         "/apps/ed",
+         {"/doc/my file.txt", "-x"},
          "/apps"},
         {"\"/opt/My Tools/edit\" -R", false, "/opt/My Tools/edit", {"-R"}, "/opt/My Tools"},
         // Only double quotes group; single quotes and backslashes are plain characters.
-        {"/bin/tool -x 'two words' a\\ b", false, "/bin/tool",
-         {"-x", "'two", "words'", "a\\", "b"}, "/bin"},
-        {"/bin/tool a\"b c\"d say \"\"\"hi\"\"\" \"\"", false, "/bin/tool",
-         {"ab cd", "say", "\"hi\""}, "/bin"},
+        {"/bin/tool -x 'two words' a\\ b",
+         false,
+         "/bin/tool",
+         {"-x", "'two", "words'", "a\\", "b"},
+         "/bin"},
+        {"/bin/tool a\"b c\"d say \"\"\"hi\"\"\" \"\"",
+         false,
+         "/bin/tool",
+         {"ab cd", "say", "\"hi\""},
+         "/bin"},
         // Shell syntax is passed on as plain arguments, never run.
         {"/bin/echo $(rm -rf ~); ls", false, "/bin/echo", {"$(rm", "-rf", "~);", "ls"}, "/bin"},
         {"edit", true, "", {}, ""},
@@ -379,7 +387,7 @@ TEST_F(ExitTest, TheExitButtonAsksForTheSettingsRequestAndEnds)
 TEST_F(ExitTest, ARefusedRequestBringsTheBarBackWithTheReason)
 {
     shared.Exit_Option = "A";
-    platform.sessionEndError = "Access denied";
+    platform.sessionEndAnswer.error = "Access denied";
     click(1);
     EXPECT_EQ(platform.sessionEnds.size(), 1u);
     EXPECT_FALSE(platform.ended);
@@ -388,6 +396,21 @@ TEST_F(ExitTest, ARefusedRequestBringsTheBarBackWithTheReason)
     EXPECT_TRUE(platform.messages[0].text.contains("Access denied"));
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(app.forms.find("Form1"), bar);
+}
+
+TEST_F(ExitTest, ARequestTheDesktopTookLeavesTheProgramToTheSessionManager)
+{
+    // It asks every program, this one too, before the session ends; and the user may cancel.
+    for (const char* option : {"A", "B", "C"}) {
+        shared.Exit_Option = option;
+        platform.sessionEndAnswer = {QString(), true};
+        click(1);
+        EXPECT_FALSE(platform.ended) << option;
+        EXPECT_TRUE(platform.messages.empty()) << option;
+        EXPECT_TRUE(bar->isVisible()) << option;
+        EXPECT_EQ(app.forms.find("Form1"), bar) << option;
+    }
+    EXPECT_EQ(platform.sessionEnds.size(), 3u);
 }
 
 TEST_F(ExitTest, AnExitSettingOtherThanABCMakesNoRequest)

@@ -8,14 +8,17 @@
 #include "programs/getexe.h"
 #include "setup/form3.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace kestrel;
 
@@ -75,6 +78,41 @@ void choose(QMenu* menu, forms::Menu* item)
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item->action()).center());
 }
 
+// Presses the item named so in the open popup (or in a submenu of it) through the
+// accessibility interface, as a screen reader does; a popup that the press leaves open is
+// closed a moment later, so that the test goes on. Returns whether it was left open.
+std::shared_ptr<bool> pressAccessibly(QMenu* popup, const QString& name)
+{
+    auto leftOpen = std::make_shared<bool>(false);
+    std::function<QAccessibleInterface*(QAccessibleInterface*)> find =
+        [&](QAccessibleInterface* node) -> QAccessibleInterface* {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (!child)
+                continue;
+            if (child->text(QAccessible::Name) == name)
+                return child;
+            if (QAccessibleInterface* below = find(child))
+                return below;
+        }
+        return nullptr;
+    };
+    QAccessibleInterface* item = find(QAccessible::queryAccessibleInterface(popup));
+    EXPECT_NE(item, nullptr) << name.toStdString();
+    if (item && item->actionInterface()) {
+        EXPECT_TRUE(item->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    QTimer::singleShot(1000, popup, [popup, leftOpen] {
+        if (popup->isVisible()) {
+            *leftOpen = true;
+            popup->hide();
+        }
+    });
+    return leftOpen;
+}
+
 class PopupMenuTest : public test::BarFixture
 {
 protected:
@@ -119,6 +157,8 @@ TEST_F(PopupMenuTest, TheStartUpMakesTheHiddenCarrierOfTheMenu)
 {
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(std::count(platform.offTaskbar.begin(), platform.offTaskbar.end(), menu), 1)
+        << "should it ever be shown, it stays out of the task lists";
     EXPECT_EQ(menu->Caption(), "Form6");
     EXPECT_EQ(QRectF(menu->Left(), menu->Top(), menu->Width(), menu->Height()),
               QRectF(1665, 2040, 1575, 1080));
@@ -210,6 +250,44 @@ TEST_F(PopupMenuTest, ExitEndsTheProgram)
     EXPECT_EQ(platform.exitCode, 0);
     EXPECT_TRUE(bar->isUnloaded());
     EXPECT_TRUE(platform.sessionEnds.empty()) << "the session goes on";
+}
+
+// A screen reader's Press on an item runs it and closes the popup, as a click does.
+TEST_F(PopupMenuTest, PressingAnItemThroughTheAccessibilityInterfaceRunsItOnce)
+{
+    std::shared_ptr<bool> leftOpen;
+    User help;
+    help.onPopup([&](QMenu* popup) { leftOpen = pressAccessibly(popup, "Help"); });
+    QTest::mouseClick(bar->Panel3D1, Qt::RightButton);
+    EXPECT_TRUE(help.done());
+    ASSERT_TRUE(leftOpen);
+    EXPECT_FALSE(*leftOpen) << "the popup closes";
+    EXPECT_EQ(platform.helpShown, 1) << "and the item runs once";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // An item of the Icons submenu, pressed while the submenu is not open.
+    writeEntries("Icon_5=/opt/ed/ed -R|2|ED|\n");
+    expand();
+    QString filled;
+    User edit;
+    edit.onPopup([&](QMenu* popup) { leftOpen = pressAccessibly(popup, "Edit Item"); });
+    edit.onModal([&](QWidget* modal) {
+        auto* form = qobject_cast<Form4*>(modal);
+        ASSERT_NE(form, nullptr);
+        filled = form->Text1->Text();
+        QTest::mouseClick(form->Command3D1, Qt::LeftButton);
+    });
+    QTest::mouseClick(bar->Command3D1(25), Qt::RightButton);
+    EXPECT_TRUE(edit.done());
+    EXPECT_FALSE(*leftOpen);
+    EXPECT_EQ(filled, "ED") << "the dialog was filled in for the slot";
+
+    User exit;
+    exit.onPopup([&](QMenu* popup) { leftOpen = pressAccessibly(popup, "Exit"); });
+    QTest::mouseClick(bar->Panel3D1, Qt::RightButton);
+    EXPECT_TRUE(exit.done());
+    EXPECT_FALSE(*leftOpen);
+    EXPECT_TRUE(platform.ended);
 }
 
 TEST_F(PopupMenuTest, AddItemOpensTheDialogEmptyForTheSlotThenCollapsesTheBar)

@@ -4,9 +4,12 @@ scripts run under Debian's own Python, which has it)."""
 import dbus
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
+ACTION = "org.a11y.atspi.Action"
 COMPONENT = "org.a11y.atspi.Component"
 PROPERTIES = "org.freedesktop.DBus.Properties"
 SCREEN_COORDS = 0
+# States of AT-SPI's state set, by their bit.
+STATE_CHECKED, STATE_SHOWING = 4, 25
 
 
 class Accessibility:
@@ -30,6 +33,24 @@ class Accessibility:
 
     def role(self, node):
         return str(self.bus.get_object(*node).GetRoleName(dbus_interface=ACCESSIBLE))
+
+    def states(self, node):
+        """The object's states, as the numbers of their bits."""
+        low, high = self.bus.get_object(*node).GetState(dbus_interface=ACCESSIBLE)
+        bits = int(low) | int(high) << 32
+        return {bit for bit in range(64) if bits >> bit & 1}
+
+    def actions(self, node):
+        """The names of the object's actions ("Press", "Toggle", ...)."""
+        return [str(a[0]) for a in self.bus.get_object(*node).GetActions(dbus_interface=ACTION)]
+
+    def do_action(self, node, name):
+        """Runs the object's action of that name, as a screen reader does."""
+        names = [a.lower() for a in self.actions(node)]
+        if name.lower() not in names:
+            raise AssertionError(f"no action {name!r} among {names}")
+        return bool(self.bus.get_object(*node).DoAction(dbus.Int32(names.index(name.lower())),
+                                                         dbus_interface=ACTION))
 
     def extents(self, node):
         """Position and size on the screen."""

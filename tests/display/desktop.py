@@ -1,5 +1,6 @@
-"""A real X desktop for tests: Xvfb with openbox, a fresh profile, and helpers that read
-what the window manager sees (xprop, xwininfo) and act like a user (xdotool).
+"""A real X desktop for tests: Xvfb with a window manager (openbox unless a test asks for
+another), a fresh profile, and helpers that read what the window manager sees (xprop,
+xwininfo) and act like a user (xdotool).
 
 The machine running the tests may be busy: every wait is for a condition, with a bound far
 above what an idle machine needs, and no check compares readings taken at two moments.
@@ -8,7 +9,9 @@ A test script derives its cases from DesktopTest and ends with desktop.main(); i
 with the program's path as its first argument."""
 import os
 import re
+import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -102,9 +105,149 @@ class FakeClock:
                 "NO_FAKE_STAT": "1", "ASAN_OPTIONS": asan}
 
 
+class WindowManager:
+    """A window manager started so that the desktop knows when it is ready: one that has only
+    just named its check window on the root (_NET_SUPPORTING_WM_CHECK) may still drop a map
+    request for good. Each says it in its own way: a command run once it is ready, a signal to
+    its parent, or, where it has neither, a window mapped until it is managed (wm_probe). Its
+    output goes to a log in the desktop's folder, shown when it fails to start."""
+
+    def __init__(self, desk, name, replace=False):
+        self.desk, self.name, self.replace = desk, name, replace
+        self.folder = tempfile.mkdtemp(prefix=name + "-", dir=desk.tmp)
+        self.ready_file = os.path.join(self.folder, "ready")
+        self.log = os.path.join(self.folder, "output.log")
+        self.proc = None
+
+    def ready_command(self):
+        return "touch " + shlex.quote(self.ready_file)
+
+    def config(self, name, text):
+        path = os.path.join(self.folder, name)
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
+    def argv(self):
+        """The command line; its readiness is the ready file unless ready() says otherwise."""
+        raise NotImplementedError
+
+    def start(self):
+        argv = self.argv() + (["--replace"] if self.replace else [])
+        with open(self.log, "w") as log:
+            self.proc = self.desk.spawn(argv, stdout=log, stderr=subprocess.STDOUT)
+
+    def ready(self):
+        return os.path.exists(self.ready_file)
+
+    def wait_ready(self):
+        def ready():
+            if self.proc.poll() is not None:
+                raise AssertionError(f"{self.name} ended at once with status "
+                                     f"{self.proc.returncode}; its output:\n{self.output()}")
+            return self.ready()
+        try:
+            self.desk.wait(ready, f"{self.name} to start")
+        except AssertionError as e:
+            if self.proc.poll() is not None:
+                raise
+            raise AssertionError(f"{e}; its output:\n{self.output()}") from None
+
+    def output(self):
+        with open(self.log, errors="replace") as f:
+            return f.read()[-4000:]
+
+
+class Openbox(WindowManager):
+    def argv(self):
+        return ["openbox", "--startup", self.ready_command()]
+
+
+class IceWM(WindowManager):
+    """Started with --notify, icewm sends its parent SIGUSR1 once it is ready."""
+    notified = False
+
+    def start(self):
+        IceWM.notified = False
+        signal.signal(signal.SIGUSR1, lambda *_: setattr(IceWM, "notified", True))
+        self.desk.env["ICEWM_PRIVCFG"] = self.folder
+        super().start()
+
+    def argv(self):
+        return ["icewm", "--notify"]
+
+    def ready(self):
+        return IceWM.notified
+
+
+class ProbedWindowManager(WindowManager):
+    """One that tells nobody: it is ready once it manages a window mapped now."""
+
+    def start(self):
+        super().start()
+        self.probe = self.desk.spawn([helper("wm_probe")])
+
+    def ready(self):
+        return self.probe.poll() == 0
+
+
+class Xfwm4(ProbedWindowManager):
+    """Without its compositor, xfwm4 draws straight on the screen as Xvfb needs."""
+
+    def argv(self):
+        return ["xfwm4", "--compositor=off", "--sm-client-disable"]
+
+
+class Fluxbox(ProbedWindowManager):
+    """Without a background command, which would put up a message box on a fresh profile."""
+
+    def argv(self):
+        rc = self.config("init", "session.screen0.rootCommand:\n"
+                                 "session.screen0.toolbar.visible: true\n"
+                                 f"session.appsFile: {self.folder}/apps\n"
+                                 f"session.keyFile: {self.folder}/keys\n"
+                                 f"session.styleOverlay: {self.folder}/overlay\n")
+        return ["fluxbox", "-rc", rc]
+
+
+class Jwm(WindowManager):
+    """jwm runs its StartupCommand when it is ready. Its tray holds a task list only, whose
+    buttons are magenta on black: TASK_BUTTON pixels in the tray are windows it lists."""
+    TRAY_HEIGHT = 24
+    TASK_BUTTON = "#FF00FF"
+
+    def argv(self):
+        rc = self.config("jwmrc", f"""<?xml version="1.0"?>
+<JWM>
+  <Tray x="0" y="-1" height="{self.TRAY_HEIGHT}" autohide="off"><TaskList maxwidth="256"/></Tray>
+  <TrayStyle><Background>#000000</Background><Foreground>#FFFFFF</Foreground></TrayStyle>
+  <TaskListStyle list="all">
+    <Foreground>#FFFFFF</Foreground><Background>{self.TASK_BUTTON}</Background>
+    <Active><Foreground>#FFFFFF</Foreground><Background>{self.TASK_BUTTON}</Background></Active>
+  </TaskListStyle>
+  <StartupCommand>{self.ready_command()}</StartupCommand>
+</JWM>
+""")
+        return ["jwm", "-f", rc]
+
+
+class I3(WindowManager):
+    """i3 runs its exec lines once it is ready; this configuration starts no bar of its own."""
+
+    def argv(self):
+        config = self.config("config", "# i3 config file (v4)\n"
+                                       f"exec {self.ready_command()}\n")
+        return ["i3", "-c", config]
+
+
+WINDOW_MANAGERS = {"openbox": Openbox, "icewm": IceWM, "xfwm4": Xfwm4, "fluxbox": Fluxbox,
+                   "jwm": Jwm, "i3": I3}
+
+
 class Desktop:
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, window_manager="openbox"):
         self.width, self.height = width, height
+        self.window_manager_name = window_manager
         self.procs = []
         self.screen_sizer = None
 
@@ -118,10 +261,13 @@ class Desktop:
         return self
 
     def start(self):
+        # Without -noreset the server starts afresh whenever its last client has gone, and
+        # refuses connections meanwhile: a test that ends every program and starts new ones
+        # would find no display.
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-             f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
+             f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         self.procs.append(xvfb)
@@ -134,7 +280,7 @@ class Desktop:
         os.close(read_fd)
         self.env = dict(os.environ)
         for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
-                     "DBUS_SYSTEM_BUS_ADDRESS", "XDG_SESSION_ID"):
+                     "DBUS_SYSTEM_BUS_ADDRESS", "XDG_SESSION_ID", "SESSION_MANAGER"):
             self.env.pop(name, None)
         self.env["DISPLAY"] = ":" + number.decode().strip()
         for name, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
@@ -145,9 +291,17 @@ class Desktop:
         # One session bus for everything on this desktop, ended with it: Qt programs without
         # a bus would start their own that outlive them.
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_daemon()
-        self.spawn(["openbox"])
-        self.wait(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), "openbox to start")
+        self.window_manager = None
+        if self.window_manager_name:
+            self.window_manager = self.start_window_manager(self.window_manager_name)
+            self.window_manager.wait_ready()
+
+    def start_window_manager(self, name, replace=False):
+        """Starts a window manager (one of WINDOW_MANAGERS) without waiting for it; with
+        replace, it takes over from the one running (openbox, icewm, xfwm4 and i3 can)."""
+        wm = WINDOW_MANAGERS[name](self, name, replace)
+        wm.start()
+        return wm
 
     def __exit__(self, *exc):
         if self.screen_sizer:
@@ -173,8 +327,9 @@ class Desktop:
         return address
 
     def spawn(self, argv, env=None, **kw):
-        p = subprocess.Popen(argv, env=env or self.env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL, **kw)
+        kw.setdefault("stdout", subprocess.DEVNULL)
+        kw.setdefault("stderr", subprocess.DEVNULL)
+        p = subprocess.Popen(argv, env=env or self.env, **kw)
         self.procs.append(p)
         return p
 
@@ -223,6 +378,11 @@ class Desktop:
 
     def cardinals(self, window, name):
         value = self.prop(window, name)
+        return [int(v) for v in value.split(",")] if value else None
+
+    def root_cardinals(self, name):
+        out = self.run(["xprop", "-root", name])
+        value = out.split("=", 1)[1].strip() if "=" in out else None
         return [int(v) for v in value.split(",")] if value else None
 
     def name(self, window):
@@ -338,9 +498,10 @@ class DesktopTest(unittest.TestCase):
     """A fresh desktop for each case, and the program to run on it."""
     program = None  # the program's path, set by main()
     width, height = 1024, 768
+    window_manager = "openbox"
 
     def setUp(self):
-        self.desk = Desktop(self.width, self.height).__enter__()
+        self.desk = Desktop(self.width, self.height, self.window_manager).__enter__()
         self.addCleanup(self.desk.__exit__, None, None, None)
 
     def start(self, settings=None, env=None, **extra_env):

@@ -75,7 +75,8 @@ class AddressBookOnTheDesktop(DesktopTest):
         self.assertEqual(record[102:110], b"W1A 1AA".ljust(8))
         self.assertEqual(record[110:130], b"020-7946-0001".ljust(20))
         self.assertEqual(record[130:190], b" " * 60)
-        self.assertFalse(os.path.exists(os.path.join(self.books, "address.whi")))
+        # The list opened the White Pages, which made them, empty; nothing went into them.
+        self.assertEqual(os.path.getsize(os.path.join(self.books, "address.whi")), 0)
 
         self.desk.wait(lambda: not self.desk.search("--onlyvisible", "--name", "Insert/Edit"),
                        "the edit window to close")

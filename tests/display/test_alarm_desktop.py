@@ -9,7 +9,9 @@ import desktop
 from desktop import DesktopTest, FakeClock, twips
 
 WIDTH, HEIGHT = 1024, 768
+MWM_HINTS_FUNCTIONS, MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE = 0x1, 0x8, 0x10
 DAY = datetime.date(2026, 12, 7)
+OFF_TASK_LISTS = ("_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER")
 
 
 def at(day, hour, minute, second):
@@ -57,8 +59,18 @@ class AlarmOnTheDesktop(DesktopTest):
     def test_it_rings_above_the_active_xterm_which_keeps_the_keyboard(self):
         term = self.typing_xterm()
         alarm = self.start_before_the_alarm()
-        self.assertIn("_NET_WM_STATE_ABOVE", self.desk.prop(alarm, "_NET_WM_STATE") or "")
+        states = self.desk.prop(alarm, "_NET_WM_STATE") or ""
+        for state in ("_NET_WM_STATE_ABOVE",) + OFF_TASK_LISTS:
+            self.assertIn(state, states)
         self.assertEqual(self.desk.name(alarm), ("", ""), "an empty caption")
+        # Without minimise and maximise buttons it asks for neither, and openbox offers no
+        # maximising (minimising it offers to every window whatever it asks).
+        hints = self.desk.prop(alarm, "_MOTIF_WM_HINTS")
+        flags, functions = [int(v, 16) for v in hints.split(",")][:2]
+        self.assertTrue(flags & MWM_HINTS_FUNCTIONS)
+        self.assertEqual(functions & (MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE), 0)
+        self.assertNotIn("_NET_WM_ACTION_MAXIMIZE",
+                         self.desk.prop(alarm, "_NET_WM_ALLOWED_ACTIONS") or "")
         self.desk.wait(lambda: self.desk.is_above(alarm, term), "the alarm above the xterm")
         fx, fy, fw, fh = self.desk.frame_geometry(alarm)
         self.assertAlmostEqual(fx + fw / 2, WIDTH / 2, delta=8, msg="centred across")
@@ -91,7 +103,10 @@ class AlarmOnTheDesktop(DesktopTest):
 
         self.clock.set(at(1, 6, 59, 58))
         self.desk.wait(lambda: self.desk.windows() == [alarm], "the same alarm window back")
-        self.assertNotIn("_NET_WM_STATE_HIDDEN", self.desk.prop(alarm, "_NET_WM_STATE") or "")
+        states = self.desk.prop(alarm, "_NET_WM_STATE") or ""
+        self.assertNotIn("_NET_WM_STATE_HIDDEN", states)
+        for state in OFF_TASK_LISTS:
+            self.assertIn(state, states, "shown afresh, it is still out of the task lists")
         self.desk.wait(lambda: self.desk.is_above(alarm, term), "the alarm above the xterm")
         self.desk.type("still typing\n")
         self.desk.wait(lambda: self.typed_text() == "still typing\n", "the typing in the xterm")

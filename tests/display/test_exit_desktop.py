@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The exit button on a real desktop: its requests reach a stand-in login manager on a
-private message bus that takes the place of the system bus."""
+"""The exit button on a real desktop: its requests reach a stand-in for the desktop's session
+manager on the session bus when one runs, else a stand-in login manager on a private message
+bus that takes the place of the system bus."""
 import os
 import signal
 import subprocess
@@ -26,12 +27,23 @@ class ExitButton(DesktopTest):
         self.desk.procs.append(self.login1)
         self.desk.wait(lambda: "ready" in self.requests(), "the stand-in login manager")
 
-    def requests(self):
+    def requests(self, log=None):
         try:
-            with open(self.log) as f:
+            with open(log or self.log) as f:
                 return [line.strip() for line in f]
         except FileNotFoundError:
             return []
+
+    def session_manager(self, name):
+        """Starts a stand-in for the session manager of the named desktop on the desktop's
+        session bus; returns it and its log."""
+        log = os.path.join(self.desk.tmp, f"{name}.log")
+        argv = [desktop.SYSTEM_PYTHON, os.path.join(desktop.HERE, "session_manager_standin.py"),
+                self.desk.env["DBUS_SESSION_BUS_ADDRESS"], log, name]
+        manager = subprocess.Popen(argv, env=self.desk.env)
+        self.desk.procs.append(manager)
+        self.desk.wait(lambda: "ready" in self.requests(log), f"the stand-in of {name}")
+        return manager, log
 
     def start_with(self, exit_option, session_id=None):
         env = dict(self.desk.env, DBUS_SYSTEM_BUS_ADDRESS=self.address)
@@ -53,6 +65,34 @@ class ExitButton(DesktopTest):
                 self.desk.wait(lambda: request in self.requests(), f"the request for {option}")
                 self.assertEqual(proc.wait(timeout=desktop.WAIT), 0)
                 os.truncate(self.log, 0)
+
+    def test_a_running_session_manager_is_asked_and_the_bar_stays_until_it_ends_the_session(self):
+        # It asks every program, this one too, and the user may still cancel at its dialog.
+        self.standin()
+        for name, option, expected in (("gnome", "C", "Logout 0"),
+                                       ("gnome", "A", "Reboot"),
+                                       ("mate", "A", "Shutdown"),
+                                       ("kde", "B", "promptLogout"),
+                                       ("xfce", "C", "Logout True True"),
+                                       ("lxqt", "A", "reboot")):
+            with self.subTest(desktop=name, option=option):
+                manager, log = self.session_manager(name)
+                proc = None
+                try:
+                    proc, bar = self.start_with(option)
+                    self.click_bar(bar, EXIT_BUTTON)
+                    self.desk.wait(lambda: expected in self.requests(log),
+                                   f"the request of {name}")
+                    self.desk.wait(lambda: self.desk.docks() == [bar], "the bar to come back")
+                    self.assertIsNone(proc.poll(), "the program goes on")
+                    self.assertEqual(self.requests(), ["ready"], "the login manager is not asked")
+                    self.assertEqual(self.requests(log), ["ready", expected], "one request")
+                finally:
+                    for p in (proc, manager):
+                        if p:
+                            p.terminate()
+                            p.wait(timeout=desktop.WAIT)
+                    os.remove(log)
 
     def test_a_lower_case_setting_makes_no_request_and_keeps_the_bar(self):
         self.standin()

@@ -1,11 +1,20 @@
 #!/usr/bin/env python3
 """Setting up a program button on a real desktop: through the popup menu and the program setup
 dialog, and by dropping a desktop entry on the button with the X drag-and-drop protocol. Either
-way the button shows the program's icon at once and a click starts the program."""
+way the button shows the program's icon at once and a click starts the program. A box of the
+dialog clicked into takes what is typed in the place of its text."""
 import os
 import subprocess
+import sys
+
+try:
+    import dbus
+except ImportError:
+    # Debian's own Python has python3-dbus.
+    os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
 
 import desktop
+from accessibility import Accessibility
 from desktop import EXPAND_BUTTON, DesktopTest, colour_count, program_button
 
 class ProgramSetup(DesktopTest):
@@ -37,8 +46,8 @@ class ProgramSetup(DesktopTest):
         self.desk.run(["import", "-window", "root", shot], check=True)
         return colour_count(shot, rect, colour)
 
-    def start_with(self, settings):
-        _, self.bar = self.start_bar(settings)
+    def start_with(self, settings, **env):
+        _, self.bar = self.start_bar(settings, **env)
         self.h = self.desk.geometry(self.bar)[3]
 
     def expand(self):
@@ -71,16 +80,11 @@ class ProgramSetup(DesktopTest):
         with open(ran) as f:
             return f.read().splitlines()
 
-    def test_edit_item_chooses_another_program_in_the_lists(self):
-        alpha = self.make_program("alpha", "#FF0000")
-        beta = self.make_program("beta", "#0000FF")
-        self.start_with(f'[Program Icons]\nIcon_4="{alpha}"|1|ALPHA|\n')
-        self.expand()
-        self.desk.wait(lambda: self.colour_count(self.button(4), "#FF0000") > 200,
-                       "the first program's icon on the button")
-
-        # Right-click the button; in the popup: Setup, Icons, then its second item.
-        bx, by, bw, bh = self.button(4)
+    def open_for_editing(self, slot):
+        """Opens the program setup dialog for the slot through the popup menu: right-clicks the
+        button, then Setup, Icons and its second item, Edit Item; returns its window once it is
+        active."""
+        bx, by, bw, bh = self.button(slot)
         before = set(self.desk.windows())
         shown = lambda: set(self.desk.search("--onlyvisible", "--class", "kestrel"))
         known = shown()
@@ -91,10 +95,20 @@ class ProgramSetup(DesktopTest):
         dialog = self.desk.wait(lambda: next((w for w in self.desk.windows() if w not in before
                                               and self.desk.name(w)[0] == "Setup your Programs"),
                                              None), "the program setup dialog")
+        self.desk.wait(lambda: self.desk.active_window() == dialog, "the dialog to be active")
+        return dialog
 
+    def test_edit_item_chooses_another_program_in_the_lists(self):
+        alpha = self.make_program("alpha", "#FF0000")
+        beta = self.make_program("beta", "#0000FF")
+        self.start_with(f'[Program Icons]\nIcon_4="{alpha}"|1|ALPHA|\n')
+        self.expand()
+        self.desk.wait(lambda: self.colour_count(self.button(4), "#FF0000") > 200,
+                       "the first program's icon on the button")
+
+        dialog = self.open_for_editing(4)
         # The dialog starts in the title box, filled in for the button; Tab twice reaches the
         # file list, where the next program is picked; back in the title box, Enter adds.
-        self.desk.wait(lambda: self.desk.active_window() == dialog, "the dialog to be active")
         self.key("Tab", "Tab", "Down", "shift+Tab", "shift+Tab")
         self.desk.run(["xdotool", "type", "--delay", "80", "beta tool"], check=True)
         self.key("Return")
@@ -108,6 +122,32 @@ class ProgramSetup(DesktopTest):
         self.assertEqual(self.colour_count(self.button(4), "#FF0000"), 0)
         self.assertEqual(self.click_and_wait_for_run(4, "beta"), [])
         self.assertFalse(os.path.exists(os.path.join(self.tools, "alpha.ran")))
+
+    def test_a_box_clicked_into_takes_what_is_typed_in_the_place_of_its_text(self):
+        alpha = self.make_program("alpha", "#FF0000")
+        beta = self.make_program("beta", "#0000FF")
+        a11y = Accessibility(self.desk.env["DBUS_SESSION_BUS_ADDRESS"])
+        self.start_with(f'[Program Icons]\nIcon_4="{alpha}"|1|\n',
+                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.expand()
+        dialog = self.open_for_editing(4)
+        app = self.desk.wait(lambda: a11y.application("kestrel"), "the program on the bus")
+        form = self.desk.wait(lambda: a11y.window(app, "Setup your Programs"), "the dialog")
+
+        def click(name):
+            x, y, w, h = a11y.extents(self.desk.wait(lambda: a11y.find_named(form, name), name))
+            self.desk.click(x + w // 2, y + h // 2)
+
+        # The next program is picked in the file list, which then has the focus; the title and
+        # the parameters are typed after a click into each box, in its middle.
+        self.key("Tab", "Tab", "Down")
+        click("Title")
+        self.desk.type("notes")
+        click("Parameters")
+        self.desk.type("notes.txt")
+        click("ADD")
+        self.desk.wait(lambda: not self.desk.is_viewable(dialog), "the dialog to close")
+        self.assertEqual(self.settings_entry(4), f'"{beta}" notes.txt|1|NOTES|')
 
     def test_a_desktop_entry_dropped_on_a_button_defines_it(self):
         gamma = self.make_program("gamma", "#00FF00")

@@ -5,6 +5,8 @@
 //            box, minimise and maximise buttons
 //   popup    a window whose background opens a popup menu at the mouse on a right click
 //   gallery  every control of the toolkit on one window
+//   message TITLE TEXT
+//            a message box of the platform, announced as "Message"; "answered N" follows
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/FileLists.h"
@@ -213,6 +215,25 @@ int main(int argc, char* argv[])
     installFontSubstitutions();
     LinuxPlatform platform;
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
+
+    if (mode == QLatin1String("message") && argc > 3) {
+        // The box is announced once it is up; the program ends when it is answered.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&poll] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            say(QStringLiteral("Message 0x%1").arg(box->winId(), 0, 16));
+            say(QStringLiteral("ready"));
+        });
+        poll.start(20);
+        const MessageResult answer = platform.messageBox(nullptr, QString::fromLocal8Bit(argv[3]),
+                                                         QString::fromLocal8Bit(argv[2]),
+                                                         MessageIcon::None, MessageButtons::Ok);
+        say(QStringLiteral("answered %1").arg(static_cast<int>(answer)));
+        return 0;
+    }
 
     std::vector<Form*> forms;
     if (mode == QLatin1String("nobox")) {

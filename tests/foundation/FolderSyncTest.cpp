@@ -44,6 +44,12 @@ protected:
     {
         const QString trace = dir.filePath("trace");
         QProcess p;
+        // The leak checker of a sanitized build cannot work under a tracer and would fail
+        // the writer.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString asan = environment.value("ASAN_OPTIONS");
+        environment.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
+        p.setProcessEnvironment(environment);
         p.start(strace, QStringList{"-f", "-qq", "-y", "-o", trace} + options +
                             QStringList{KESTREL_SETTINGS_WRITER, "--once", profile, data});
         if (!p.waitForFinished(60000) || p.exitCode() != 0) {

@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Icon_1", "x|1|X|"},
         ReadCase{"apostrophes kept", "[Startup]\nBackupA_Set='User Define Backup'\n", "Startup",
                  "BackupA_Set", "'User Define Backup'"},
+        ReadCase{"double quotes kept, blanks outside them dropped",
+                 "[Startup]\nBackupA_Set = \"My Set\" \n", "Startup", "BackupA_Set", "\"My Set\""},
         ReadCase{"nul byte inside a line", kNul, "Startup", "B", "2"},
         ReadCase{"binary garbage", binaryGarbage(), "Startup", "A", std::nullopt},
         ReadCase{"100 kB line", hugeLine(), "Startup", "After", "yes"},

@@ -1,9 +1,11 @@
+#include "FileAge.h"
 #include "foundation/IniFile.h"
 #include "foundation/SettingsFile.h"
 #include "writer/KillLoop.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
@@ -26,15 +28,6 @@ QByteArray contentOf(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void ageTwoMinutes(const QString& path)
-{
-    timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 120;
-    times[1] = times[0];
-    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
 }
 
 // A child writes settings and log records in a loop and is killed at random moments; after
@@ -128,7 +121,7 @@ TEST(SettingsKillLoop, AWriteKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
         ASSERT_LE(left.size(), 1) << "kill " << kill << ": " << left.join(' ').toStdString();
         cutShort += int(left.size());
         for (const QString& name : left)
-            ageTwoMinutes(profile + "/" + name);
+            test::makeOlder(profile + "/" + name, 120);
 
         // The log: whole records only, none lost, each the one its place asks for, and no
         // other file beside it.
@@ -138,9 +131,10 @@ TEST(SettingsKillLoop, AWriteKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
         records = log.size() / 10;
         for (qint64 i = 1; i <= records; ++i)
             ASSERT_EQ(log.mid((i - 1) * 10, 10), killLoopRecord(i)) << "kill " << kill;
+        // A kill before the first record leaves no log yet.
         ASSERT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                        QDir::NoDotAndDotDot),
-                  QStringList{"scan.inf"})
+                  QFileInfo::exists(data + "/scan.inf") ? QStringList{"scan.inf"} : QStringList())
             << "kill " << kill;
     }
     settingsfile::removeStaleTemporaryFiles(file);

@@ -246,6 +246,48 @@ TEST_F(SettingsTest, AFullDiskKeepsTheFileAndSaysWhy)
     EXPECT_TRUE(settings.WriteSetting(kStartup, "Time_Display", "3"));
 }
 
+// Several keys go into the file in one replacement: all of them, or on a failure none, with one
+// message that names them all.
+TEST_F(SettingsTest, SeveralKeysAreStoredTogetherOrNotAtAll)
+{
+    const QByteArray before("[Startup]\nExit_Option=C\nComPort=COM1\n");
+    const Settings::Values values{
+        {"Exit_Option", "B"}, {"Time_Display", "3"}, {"AlarmTime", "730"}, {"ComPort", "COM2"}};
+    for (qint64 n : {0, 30}) {
+        writeFile(file(), before);
+        platform.messages.clear();
+        settings.setWriteFilter(fullAfter(n));
+        EXPECT_FALSE(settings.WriteSettings(kStartup, values)) << n;
+        EXPECT_EQ(readFile(file()), before) << "none of them is stored: " << n;
+        ASSERT_EQ(platform.messages.size(), 1u) << n;
+        EXPECT_TRUE(platform.messages[0].text.startsWith(
+            "The settings Exit_Option, Time_Display, AlarmTime and ComPort could not be saved."))
+            << platform.messages[0].text.toStdString();
+        EXPECT_TRUE(platform.messages[0].text.endsWith(": No space left on device"));
+    }
+    settings.setWriteFilter({});
+    const int yields = platform.yields;
+    EXPECT_TRUE(settings.WriteSettings(kStartup, values));
+    EXPECT_EQ(platform.yields, yields + 1) << "one write";
+    EXPECT_EQ(readFile(file()), "[Startup]\nExit_Option=B\nComPort=COM2\nTime_Display=3\n"
+                                "AlarmTime=730\n");
+}
+
+TEST_F(SettingsTest, OneValueThatALineCannotHoldKeepsEveryKeyOfTheWriteOut)
+{
+    const QByteArray before("[Startup]\nBackupA_Set=old\n");
+    writeFile(file(), before);
+    EXPECT_FALSE(settings.WriteSettings(
+        kStartup, {{"BackupA_Set", "new"}, {"BackupH_Set", "two\nlines"}, {"ComPort", "COM1"}}));
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text,
+              "The settings BackupA_Set, BackupH_Set and ComPort were not saved: the value of "
+              "BackupH_Set holds a line break or a NUL character, which a line of the settings "
+              "file cannot hold.");
+    EXPECT_EQ(readFile(file()), before);
+    EXPECT_EQ(platform.yields, 0) << "nothing was tried";
+}
+
 // A small file system of its own, full but for a few bytes. Mounting needs root.
 class FullDiskTest : public kestrel::test::SmallDiskTest
 {

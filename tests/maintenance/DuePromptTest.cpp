@@ -186,6 +186,38 @@ TEST_F(DuePromptTest, EachJobHasItsCaptionTitleAndMessage)
     }
 }
 
+TEST_F(DuePromptTest, TheMessageShowsWholeWhateverTheLengthOfTheSet)
+{
+    const QString sets[] = {
+        QStringLiteral("/home/ann/Letters and Pictures of the whole family.set"),
+        QStringLiteral("/home/kestrel-user/.wine/drive_c/dos/Documents.set"),
+        QStringLiteral("/home/ann/") + QString(200, QLatin1Char('x')) + QStringLiteral(".set"),
+    };
+    const char* questions[] = {" and set time Intervals", "would you like to renew.",
+                               "Renew Now...?"};
+    for (const QString& set : sets) {
+        for (std::int16_t due : {99, 12, 0}) {
+            shared.BackupA_Set = set;
+            shared.BackupADue = due;
+            Form2* prompt = open(QStringLiteral("BA"));
+            const forms::Label* message = prompt->Label2;
+            const QString text = message->Caption();
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_TRUE(forms::textFits(message->font(), text, message->contentsRect().size(),
+                                        Qt::TextWordWrap));
+            EXPECT_TRUE(text.endsWith(QLatin1String(questions[due == 99 ? 0 : due ? 1 : 2])));
+            EXPECT_GE(message->font().pointSizeF(), 8.25);
+            EXPECT_TRUE(text.contains(set.left(6))) << "the set's start";
+            EXPECT_TRUE(text.contains(set.right(6))) << "and its end";
+            prompt->unload();
+            test::destroyAllWindows();
+        }
+    }
+    // A set that fits keeps the prompt's face.
+    shared.BackupA_Set = QStringLiteral("home.set");
+    EXPECT_DOUBLE_EQ(open(QStringLiteral("BA"))->Label2->font().pointSizeF(), 12);
+}
+
 TEST_F(DuePromptTest, LoadingOpensTheJobsLogAndCountsItsWholeRecords)
 {
     const struct

@@ -112,6 +112,8 @@ TEST_F(LogViewerTest, TheWindowAsDesigned)
     EXPECT_EQ(viewer->Command1->Caption(), "Cancel");
     EXPECT_EQ(viewer->Command1->tag(), "cancel butoon");
     EXPECT_GE(viewer->ScaleHeight(), 4260 + 285) << "the button is inside the window";
+    EXPECT_TRUE(viewer->client()->rect().contains(viewer->List1->geometry()))
+        << "the list, its border and its scroll bar too";
     QTest::mouseClick(viewer->Command1, Qt::LeftButton);
     EXPECT_TRUE(viewer->isUnloaded());
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The command line without a display: --help and --version answer and end, and without an
-X11 display the program says in one line that it needs one and ends with status 1."""
+"""The command line without a display: --help and --version answer and end, an option the
+program does not know ends it with status 2 before it looks for a display, and without an X11
+display the program says in one line that it needs one and ends with status 1."""
 import os
 import subprocess
 import sys
@@ -41,6 +42,16 @@ class CommandLine(unittest.TestCase):
                 self.assertIn(name, result.stdout)
             self.assertEqual(result.stderr, "")
 
+    def test_help_all_adds_the_toolkit_options(self):
+        short = run(["--help"]).stdout
+        result = run(["--help-all"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(result.stdout.startswith(short), result.stdout)
+        toolkit = result.stdout[len(short):]
+        for name in ("-platform", "-display", "-stylesheet"):
+            self.assertIn(name, toolkit)
+            self.assertNotIn(name + " ", short)
+
     def test_version_names_kestrel_and_qt(self):
         for option in ("--version", "-v"):
             result = run([option], WAYLAND_DISPLAY="wayland-0", QT_QPA_PLATFORM="wayland")
@@ -57,6 +68,26 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(len(lines), 1, result.stderr)
         self.assertTrue(lines[0].startswith("kestrel: Kestrel needs an X11 display"), lines[0])
         self.assertTrue(lines[0].endswith(ending), lines[0])
+
+    def test_an_unknown_option_or_argument_ends_with_status_2_before_any_display(self):
+        for arguments, message in ((["--bogus"], "Unknown option 'bogus'."),
+                                   (["-bogus"], "Unknown option 'bogus'."),
+                                   (["-style", "Fusion", "--bogus"], "Unknown option 'bogus'."),
+                                   (["stray"], "Unexpected argument 'stray'."),
+                                   (["-display"], "Missing value after '-display'.")):
+            with self.subTest(arguments=arguments):
+                result = run(arguments)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(result.stderr.splitlines(), [
+                    f"kestrel: {message}", "Try 'kestrel --help' for the options."])
+
+    def test_the_toolkit_options_are_taken(self):
+        # Read, then the program looks for its display as usual.
+        for arguments in (["-style", "Fusion"], ["-style=Fusion"], ["--reverse"],
+                          ["-qwindowtitle", "Bar", "-name", "bar"]):
+            with self.subTest(arguments=arguments):
+                self.assert_needs_x11(run(arguments), "but DISPLAY is not set.")
 
     def test_without_any_display_it_says_it_needs_x11(self):
         self.assert_needs_x11(run([]), "but DISPLAY is not set.")

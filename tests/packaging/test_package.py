@@ -20,6 +20,28 @@ def run(argv, **kw):
     return subprocess.run(argv, capture_output=True, text=True, timeout=600, **kw)
 
 
+def pixels(png):
+    """The image's pixels, rows of (r, g, b, a) tuples."""
+    raw = subprocess.run(["convert", png, "-depth", "8", "rgba:-"], capture_output=True,
+                         check=True, timeout=60).stdout
+    size = int(len(raw) ** 0.5 / 2)
+    values = [tuple(raw[i:i + 4]) for i in range(0, len(raw), 4)]
+    return [values[y * size:(y + 1) * size] for y in range(size)]
+
+
+def share_of_plain_blocks(rows, block):
+    """Of the block x block squares (on the grid from the top left) that show the drawing, the
+    share filled with one colour: all of them in an enlargement of a smaller image."""
+    plain = drawn = 0
+    for y in range(0, len(rows), block):
+        for x in range(0, len(rows), block):
+            square = {rows[y + j][x + i] for j in range(block) for i in range(block)}
+            if any(p[3] for p in square):
+                drawn += 1
+                plain += len(square) == 1
+    return plain / drawn
+
+
 class Package(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -57,6 +79,7 @@ class Package(unittest.TestCase):
                     "./usr/share/doc/kestrel/changelog.gz": "-rw-r--r--"}
         for size in ICON_SIZES:
             expected[f"./usr/share/icons/hicolor/{size}x{size}/apps/kestrel.png"] = "-rw-r--r--"
+        expected["./usr/share/icons/hicolor/scalable/apps/kestrel.svg"] = "-rw-r--r--"
         self.assertEqual(files, expected)
         self.assertEqual(self.field("Package"), "kestrel")
         self.assertEqual(self.field("Version"), VERSION)
@@ -96,6 +119,17 @@ class Package(unittest.TestCase):
                 head = f.read(24)
             self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
             self.assertEqual(struct.unpack(">II", head[16:24]), (size, size))
+
+    def test_the_large_icons_are_drawn_at_their_size(self):
+        # Not a small drawing enlarged: that is made of squares of one colour each.
+        for size in (128, 256):
+            rows = pixels(os.path.join(self.root,
+                                       f"usr/share/icons/hicolor/{size}x{size}/apps/kestrel.png"))
+            self.assertEqual(len(rows), size)
+            for small in (16, 32, 48, 64):
+                if size % small == 0:
+                    with self.subTest(size=size, drawn_at=small):
+                        self.assertLess(share_of_plain_blocks(rows, size // small), 0.9)
 
     def test_the_desktop_files_validate(self):
         entry = os.path.join(self.root, "usr/share/applications/kestrel.desktop")

@@ -1,9 +1,11 @@
 #include "FakePlatform.h"
+#include "TextRecorder.h"
 #include "Windows.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Lists.h"
 
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kestrel;
@@ -32,6 +34,39 @@ const QStringList kMixed = {"banana", "Cherry", "apple", "Banana",   "APPLE",   
                             "µ",      "Μ",      "zeta",  "Zeta\t|2", "zeta\t|10", "😀 smile",
                             "😁 grin", "a😀",     "A😁",    "İstanbul", "istanbul",  "ǅ",
                             "ǆ",      "a",      "A",     "ab",       "AB"};
+
+TEST_F(ListBoxTest, AnEllipsisMarksOnlyWordsCutNotPaddingOrAHiddenColumn)
+{
+    form->Move(1500, 1500, 4500, 3000);
+    auto* list = form->add<ListBox>(QStringLiteral("List1"), -1, {60, 60, 2220, 2000});
+    const QString padded = QStringLiteral("Pat   Wainwright          \t|3");
+    const QString tabs = QStringLiteral("Bob Smith\t\t|12");
+    const QString longName = QStringLiteral("Maximiliane Hollingsworth-Fairweather\t|4");
+    for (const QString& item : {padded, tabs, longName})
+        list->AddItem(item);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_LT(list->fontMetrics().horizontalAdvance(padded), 300) << "the padding is cut";
+
+    QStringList shown;
+    for (const test::DrawnText& t : test::recordTexts(form))
+        if (t.widget == list->viewport() && t.visible.intersects(t.ink.toAlignedRect()))
+            shown << t.text;
+    const auto drawnStartingWith = [&shown](const QString& start) {
+        for (const QString& s : shown)
+            if (s.startsWith(start))
+                return s;
+        return QString();
+    };
+    EXPECT_FALSE(drawnStartingWith(QStringLiteral("Pat")).contains(QChar(0x2026)))
+        << drawnStartingWith(QStringLiteral("Pat")).toStdString();
+    EXPECT_FALSE(drawnStartingWith(QStringLiteral("Bob")).contains(QChar(0x2026)));
+    const QString cut = drawnStartingWith(QStringLiteral("Maxim"));
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << "words cut are marked: " << cut.toStdString();
+    EXPECT_FALSE(cut.contains(QLatin1Char('|'))) << "and the hidden column is not shown";
+    EXPECT_FALSE(shown.contains(QStringLiteral("|3"))) << "beyond the edge: not drawn";
+    EXPECT_EQ(list->List(2), longName) << "the items themselves are as added";
+}
 
 TEST_F(ListBoxTest, SortsBeforeOrdersAsTheComparisonWithoutCase)
 {

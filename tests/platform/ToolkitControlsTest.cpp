@@ -1,3 +1,4 @@
+#include "TextRecorder.h"
 #include "ToolkitTestForm.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Controls.h"
@@ -7,8 +8,11 @@
 #include "platform/forms/Shapes.h"
 #include "platform/forms/ThreeD.h"
 
+#include <QAccessible>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace kestrel;
@@ -119,6 +123,57 @@ TEST_F(ControlsTest, ACheckBoxTogglesAndReportsEveryChangeOfItsValue)
         box->setValue(7);
         EXPECT_EQ(box->Value(), 2) << "values beyond the greyed one are greyed";
     }
+}
+
+// A screen reader tells option buttons from check boxes and hears which are chosen, and can
+// choose one through its action as a click does.
+TEST_F(ControlsTest, ScreenReadersSeeTheKindAndTheChoiceOfOptionButtonsAndCheckBoxes)
+{
+    OptionForm f(platform);
+    auto* plain = f.form->add<CheckBox>("Check1", -1, {100, 2400, 1500, 300});
+    auto* threeD = f.form->add<Check3D>("Check3D1", -1, {100, 2800, 1500, 300});
+    threeD->setCaption("PM");
+    f.form->show();
+    f.overFrame[1]->setValue(true);
+    threeD->setValue(1);
+    plain->setValue(2);
+    const struct
+    {
+        QWidget* button;
+        QAccessible::Role role;
+        bool checked;
+        bool mixed;
+    } cases[] = {
+        {f.overFrame[0], QAccessible::RadioButton, false, false},
+        {f.overFrame[1], QAccessible::RadioButton, true, false},
+        {f.inFrame[0], QAccessible::RadioButton, false, false},
+        {threeD, QAccessible::CheckBox, true, false},
+        {plain, QAccessible::CheckBox, false, true},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.button->objectName().toStdString();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c.button);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->role(), c.role) << name;
+        EXPECT_TRUE(a->state().checkable) << name;
+        EXPECT_EQ(bool(a->state().checked), c.checked) << name;
+        EXPECT_EQ(bool(a->state().checkStateMixed), c.mixed) << name;
+        ASSERT_NE(a->actionInterface(), nullptr) << name;
+        EXPECT_TRUE(a->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()))
+            << name;
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(threeD)->text(QAccessible::Name), "PM");
+
+    QAccessible::queryAccessibleInterface(f.overFrame[2])
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(f.overFrame[2]->Value());
+    EXPECT_FALSE(f.overFrame[1]->Value());
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(f.overFrame[1])->state().checked);
+    QAccessible::queryAccessibleInterface(threeD)->actionInterface()->doAction(
+        QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(threeD->Value(), 0);
 }
 
 TEST_F(ControlsTest, ASortedListOrdersItsItemsWithoutRegardToCase)
@@ -399,6 +454,111 @@ TEST_F(ControlsTest, ContainersHoldControlsInsideTheirBorder)
     EXPECT_EQ(inFrame->geometry(), QRect(7, 28, 92, 22)) << "from the frame's corner";
     EXPECT_EQ(form->controlOf(inFrame), inFrame);
     EXPECT_EQ(form->controlOf(form->client()), nullptr);
+}
+
+TEST_F(ControlsTest, ALargeCaptionOfAThreeDButtonKeepsItsDescenders)
+{
+    auto* form = new ToolkitTestForm(platform);
+    auto* button = form->add<Command3D>("Command3D3", -1, {2415, 1305, 2115, 330});
+    button->setFont(makeFont(QStringLiteral("MS Sans Serif"), 12, true));
+    button->setCaption(QStringLiteral("Yellow Pages"));
+    showActive(form);
+    int drawn = 0;
+    for (const test::DrawnText& t : test::recordTexts(form)) {
+        if (t.widget != button)
+            continue;
+        ++drawn;
+        // Less than a pixel of anti-aliased edge may fade at the bottom.
+        EXPECT_GE(t.visible.boundingRect().bottom() + 1, t.ink.bottom() - 1)
+            << "the descenders of p and g show";
+        EXPECT_LE(t.visible.boundingRect().top(), t.ink.top());
+    }
+    EXPECT_EQ(drawn, 1);
+}
+
+TEST_F(ControlsTest, ATextSetByCodeIsShownFromItsStart)
+{
+    auto* form = new ToolkitTestForm(platform);
+    auto* box = form->add<TextBox>("Text7", -1, {1575, 2205, 1590, 330});
+    QStringList changes;
+    box->onChange = [&] { changes << box->Text(); };
+    showActive(form);
+    const QString number = QStringLiteral("(217) 555-0142 x1234");
+    ASSERT_GT(box->fontMetrics().horizontalAdvance(number), box->width()) << "longer than the box";
+    box->setText(number);
+    EXPECT_EQ(box->cursorPosition(), 0);
+    EXPECT_EQ(changes, QStringList{number}) << "Change runs once";
+    int drawn = 0;
+    for (const test::DrawnText& t : test::recordTexts(form)) {
+        if (t.widget != box || !t.visible.intersects(t.ink.toAlignedRect()))
+            continue;
+        ++drawn;
+        EXPECT_LE(t.visible.boundingRect().left(), t.ink.left() + 1) << "its start shows";
+    }
+    EXPECT_EQ(drawn, 1);
+
+    // Change may still place the caret, as the alarm box's does.
+    box->onChange = [box] { box->setSelStart(3); };
+    box->setText(QStringLiteral("12:30"));
+    EXPECT_EQ(box->SelStart(), 3);
+    changes.clear();
+    box->onChange = [&] { changes << box->Text(); };
+    box->setText(QStringLiteral("12:30"));
+    EXPECT_TRUE(changes.isEmpty()) << "the same text is no change";
+}
+
+TEST(FittedCaptions, AFontStepsDownUntilTheCaptionFitsButNotBelowTheLeast)
+{
+    const QFont design = makeFont(QStringLiteral("MS Sans Serif"), 12, true);
+    const QString text = QStringLiteral("Yellow Pages");
+    const QSize whole = QFontMetrics(design).size(0, text);
+    EXPECT_DOUBLE_EQ(fittedFont(design, text, whole).pointSizeF(), 12)
+        << "a caption that fits keeps its face";
+
+    const QSize lower(whole.width(), whole.height() - 2);
+    const QFont smaller = fittedFont(design, text, lower);
+    EXPECT_LT(smaller.pointSizeF(), 12);
+    EXPECT_DOUBLE_EQ(std::fmod(12 - smaller.pointSizeF(), 0.75), 0) << "in steps of 0.75 pt";
+    EXPECT_LE(QFontMetrics(smaller).height(), lower.height());
+    QFont stepLess = smaller;
+    stepLess.setPointSizeF(smaller.pointSizeF() + 0.75);
+    EXPECT_GT(QFontMetrics(stepLess).height(), lower.height()) << "no more steps than needed";
+    EXPECT_TRUE(smaller.bold());
+    EXPECT_EQ(smaller.family(), design.family());
+
+    EXPECT_DOUBLE_EQ(fittedFont(design, text, {10, 5}).pointSizeF(), 8.25);
+    EXPECT_DOUBLE_EQ(fittedFont(design, text, {10, 5}, 0, 9.75).pointSizeF(), 9.75);
+
+    // Wrapped into lines: the room's height counts the lines.
+    const QString lines = QStringLiteral("Time to  Renew \nScan all Drives\nRenew Now...?");
+    const QSize room =
+        QFontMetrics(design).boundingRect(QRect(0, 0, 248, 1000), Qt::TextWordWrap, lines).size();
+    EXPECT_DOUBLE_EQ(fittedFont(design, lines, room, Qt::TextWordWrap).pointSizeF(), 12);
+    EXPECT_LT(fittedFont(design, lines + QStringLiteral("\nand more"), room, Qt::TextWordWrap)
+                  .pointSizeF(),
+              12);
+}
+
+TEST(FittedCaptions, APartOfALineIsElidedInItsMiddleSoThatItsWordsAndEndsShow)
+{
+    const QFontMetrics fm(makeFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+    const QString prefix = QStringLiteral("Drive: ");
+    const QString part = QStringLiteral("/media/someone/A Very Long Volume Name/of 2026");
+    const QString suffix = QStringLiteral(" has 12.5 MB Free");
+    const QString whole = prefix + part + suffix;
+    EXPECT_EQ(elidedWithin(fm, fm.horizontalAdvance(whole), prefix, part, suffix), whole);
+
+    for (int width : {fm.horizontalAdvance(whole) - 1, 250, 180}) {
+        const QString shown = elidedWithin(fm, width, prefix, part, suffix);
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_LE(fm.horizontalAdvance(shown), width);
+        EXPECT_TRUE(shown.startsWith(prefix + QStringLiteral("/")));
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("6") + suffix));
+        EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    }
+    // No room for the part: the words around it stay.
+    const QString least = elidedWithin(fm, 10, prefix, part, suffix);
+    EXPECT_TRUE(least.startsWith(prefix) && least.endsWith(suffix)) << least.toStdString();
 }
 
 TEST_F(ControlsTest, NewControlsAreNamedAndNameTheirCaptions)

@@ -3,6 +3,7 @@
 #include "platform/forms/Menus.h"
 
 #include <QAction>
+#include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -202,6 +203,27 @@ TEST_F(FormTest, AWindowWithAControlBoxLeavesFrameAndButtonsToTheWindowManager)
     form->setWindowStyle(Form::BorderStyle::None, true);
     EXPECT_FALSE(form->hasCaptionBar()) << "a window without border has no caption bar";
     EXPECT_EQ(form->nonClientMargins(), QMargins());
+}
+
+TEST_F(FormTest, ControlsThatNameNoFaceShowTheOldToolkitsWhateverTheDesktopPrefers)
+{
+    // A desktop whose face is large and light, as a platform theme sets it.
+    const QFont desktop = QApplication::font();
+    QFont large(QStringLiteral("DejaVu Serif"));
+    large.setPointSizeF(14);
+    QApplication::setFont(large);
+    auto* form = new ToolkitTestForm(platform);
+    auto* button = form->add<CommandButton>("Command1", -1, {100, 100, 1500, 300});
+    auto* label = form->add<Label>("Label1", -1, {100, 500, 1500, 300});
+    label->setFont(makeFont(QStringLiteral("MS Sans Serif"), 12, false));
+    QApplication::setFont(desktop);
+
+    const QFontInfo shown(button->font());
+    EXPECT_EQ(shown.family().toStdString(), "Liberation Sans");
+    EXPECT_DOUBLE_EQ(shown.pointSizeF(), 8.25);
+    EXPECT_TRUE(shown.bold());
+    EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 12) << "a face the form names is kept";
+    EXPECT_FALSE(label->font().bold());
 }
 
 TEST_F(FormTest, AWindowTheUserMovesOrResizesKeepsItsNewPlace)

@@ -1,5 +1,7 @@
 #include "programs/DroppedProgram.h"
 
+#include "platform/RawBytes.h"
+
 #include <gtest/gtest.h>
 
 using namespace kestrel;
@@ -18,7 +20,7 @@ struct DesktopCase
 
 QString findInstalled(const QString& name)
 {
-    if (name == u"gedit" || name == u"env" || name == u"My Tool")
+    if (name == u"gedit" || name == u"env" || name == u"My Tool" || name == u"prog")
         return QStringLiteral("/usr/bin/") + name;
     return QString();
 }
@@ -76,6 +78,32 @@ TEST(DroppedDesktopEntry, DefinesTheCommandTitleAndIconOfItsProgram)
         }
         EXPECT_EQ(p.fields.title, QString::fromUtf8(c.title)) << c.name;
         EXPECT_EQ(p.fields.iconNumber, c.iconNumber) << c.name;
+    }
+}
+
+// What a dropped entry stores, as the bytes of the settings file.
+TEST(DroppedDesktopEntry, StoresEveryCharacterWhole)
+{
+    const struct
+    {
+        const char* exec;
+        const char* name;
+        const char* stored;
+    } cases[] = {
+        {"prog --key=%\U0001D11E-clef", "Clef", "/usr/bin/prog --key=-clef|0|CLEF|"},
+        {"prog --key=\U0001D11E-clef", "Clef", "/usr/bin/prog --key=\U0001D11E-clef|0|CLEF|"},
+        {"prog --title=%c", "\U0001D11E Clef",
+         "/usr/bin/prog \"--title=\U0001D11E Clef\"|0|\U0001D11E CLEF|"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text = QByteArray("[Desktop Entry]\nType=Application\nName=") + c.name +
+                                "\nExec=" + c.exec + "\n";
+        const DesktopEntryProgram p =
+            desktopEntryFields(text, QStringLiteral("/home/u/clef.desktop"), findInstalled);
+        ASSERT_TRUE(p.refusal.isEmpty()) << c.exec;
+        const FormattedEntry entry = formatProgramEntry(p.fields);
+        ASSERT_EQ(entry.refusal, EntryRefusal::None) << c.exec;
+        EXPECT_EQ(encodeRawBytes(entry.value), QByteArray(c.stored)) << c.exec;
     }
 }
 

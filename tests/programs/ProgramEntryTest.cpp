@@ -135,19 +135,22 @@ TEST(ProgramEntry, EntriesAreWrittenSoThatTheyReadBack)
 
 TEST(ProgramEntry, AnEntryTheSettingsFileWouldCutIsRefused)
 {
-    kestrel::ProgramEntryFields fields;
-    fields.programPath = QStringLiteral("/apps/ed");
-    fields.title = QStringLiteral("ED");
-    // "/apps/ed " + parameters + "|1|ED|" is 15 characters besides the parameters.
-    fields.parameters = QString(249 - 15, QLatin1Char('x'));
-    fields.iconNumber = 1;
-    const auto longest = kestrel::formatProgramEntry(fields);
-    EXPECT_EQ(longest.refusal, kestrel::EntryRefusal::None);
-    EXPECT_EQ(longest.value.size(), 249);
-    *fields.parameters += QLatin1Char('x');
-    const auto tooLong = kestrel::formatProgramEntry(fields);
-    EXPECT_EQ(tooLong.refusal, kestrel::EntryRefusal::TooLong);
-    EXPECT_TRUE(tooLong.value.isEmpty());
+    // The settings file counts characters: one outside the basic plane is one, not two halves.
+    for (const QString& filler : {QStringLiteral("x"), QStringLiteral("\U0001D11E")}) {
+        kestrel::ProgramEntryFields fields;
+        fields.programPath = QStringLiteral("/apps/ed");
+        fields.title = QStringLiteral("ED");
+        // "/apps/ed " + parameters + "|1|ED|" is 15 characters besides the parameters.
+        fields.parameters = filler.repeated(249 - 15);
+        fields.iconNumber = 1;
+        const auto longest = kestrel::formatProgramEntry(fields);
+        EXPECT_EQ(longest.refusal, kestrel::EntryRefusal::None) << filler.toStdString();
+        EXPECT_EQ(longest.value.toUcs4().size(), 249) << filler.toStdString();
+        *fields.parameters += filler;
+        const auto tooLong = kestrel::formatProgramEntry(fields);
+        EXPECT_EQ(tooLong.refusal, kestrel::EntryRefusal::TooLong) << filler.toStdString();
+        EXPECT_TRUE(tooLong.value.isEmpty()) << filler.toStdString();
+    }
     EXPECT_FALSE(kestrel::entryRefusalText(kestrel::EntryRefusal::TooLong).isEmpty());
 }
 

@@ -12,9 +12,11 @@
 #include "programs/ProgramIcons.h"
 #include "programs/getexe.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -236,6 +238,28 @@ TEST_F(ProgramSetupTest, NineIconsScrollThroughTheFourPreviews)
     EXPECT_EQ(form->ChosenIconNumber, 8);
 }
 
+// A screen reader names each preview after the icon it shows, the number a click chooses.
+TEST_F(ProgramSetupTest, ThePreviewsAreNamedAfterTheIconsTheyShow)
+{
+    const auto names = [](Form4* form) {
+        QStringList n;
+        for (int i = 0; i < 4; ++i)
+            n << QAccessible::queryAccessibleInterface(form->Picture1(i))->text(QAccessible::Name);
+        return n;
+    };
+    const QString nine = makeProgram("nine.exe", 9);
+    const QString three = makeProgram("three.exe", 3);
+    Form4* form = open(1, false);
+    EXPECT_EQ(names(form), (QStringList{"Icon 1", "Icon 2", "Icon 3", "Icon 4"}));
+    choose(form, nine);
+    clickScrollArrow(form->HScroll1, QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(names(form), (QStringList{"Icon 2", "Icon 3", "Icon 4", "Icon 5"}));
+    form->HScroll1->setValue(9);
+    EXPECT_EQ(names(form), (QStringList{"Icon 6", "Icon 7", "Icon 8", "Icon 9"}));
+    choose(form, three);
+    EXPECT_EQ(names(form), (QStringList{"Icon 1", "Icon 2", "Icon 3", "Icon 4"}));
+}
+
 TEST_F(ProgramSetupTest, AFileOfThreeIconsNeedsNoScrolling)
 {
     const QString nine = makeProgram("nine.exe", 9);
@@ -286,6 +310,55 @@ TEST_F(ProgramSetupTest, EnterInTheTitleBoxAdds)
     QTest::keyClick(form->Text1, Qt::Key_Return);
     EXPECT_TRUE(form->isUnloaded());
     EXPECT_EQ(entry(2), program + "|0|ED|") << "no icon chosen: 0";
+}
+
+// A box entered with the mouse is as one entered with Tab: its whole text is selected, and what
+// is typed replaces it; a second click places the caret.
+TEST_F(ProgramSetupTest, ABoxClickedIntoHasItsTextReplacedByWhatIsTyped)
+{
+    const QString program = makeProgram("ed", 1);
+    Form4* form = open(4, false);
+    choose(form, program);
+    ASSERT_TRUE(form->File1->hasFocus());
+    const QPoint middle(form->Text1->width() / 2, form->Text1->height() / 2);
+    QTest::mouseClick(form->Text1, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(form->Text1->hasFocus());
+    EXPECT_EQ(form->Text1->SelText(), "Title");
+    QTest::keyClicks(form->Text1, "notes");
+    QTest::mouseClick(form->Text2, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(form->Text2->SelText(), "Parameters");
+    QTest::keyClicks(form->Text2, "notes.txt");
+    EXPECT_EQ(form->Text1->Text(), "NOTES");
+    EXPECT_EQ(form->Text2->Text(), "notes.txt");
+
+    // The box has the focus now: a click puts the caret where it lands.
+    QTest::mouseClick(form->Text2, Qt::LeftButton, {}, QPoint(1, middle.y()));
+    EXPECT_EQ(form->Text2->SelLength(), 0);
+    EXPECT_EQ(form->Text2->SelStart(), 0);
+    QTest::keyClicks(form->Text2, "-r ");
+    EXPECT_EQ(form->Text2->Text(), "-r notes.txt");
+    QTest::mouseClick(form->CmdRun, Qt::LeftButton);
+    EXPECT_EQ(entry(4), program + " -r notes.txt|0|NOTES|");
+}
+
+// Pressing into the box and dragging selects from where the press was, as in any text box.
+TEST_F(ProgramSetupTest, ADragIntoABoxSelectsWhatItCrosses)
+{
+    Form4* form = open(4, false);
+    forms::TextBox* box = form->Text2;
+    box->setText("abcdefghij");
+    form->Text1->SetFocus();
+    const int y = box->height() / 2;
+    const QPointF from(box->width() / 2, y), to(box->width() - 2, y);
+    QTest::mousePress(box, Qt::LeftButton, {}, from.toPoint());
+    QMouseEvent drag(QEvent::MouseMove, to, box->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(box, &drag);
+    QTest::mouseRelease(box, Qt::LeftButton, {}, to.toPoint());
+    const QString selected = box->SelText();
+    EXPECT_TRUE(!selected.isEmpty() && selected.size() < 10 &&
+                QString("abcdefghij").endsWith(selected))
+        << "from the press to the end: " << selected.toStdString();
 }
 
 struct AddCase

@@ -4,6 +4,7 @@
 #include "FakePlatform.h"
 #include "Windows.h"
 #include "foundation/App.h"
+#include "foundation/FailDevice.h"
 #include "foundation/Startup.h"
 #include "maintenance/form2.h"
 #include "platform/RawBytes.h"
@@ -12,8 +13,10 @@
 #include "platform/forms/Frames.h"
 #include "platform/forms/Lists.h"
 #include "platform/forms/ThreeD.h"
+#include "setup/SetupOptions.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -22,11 +25,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// The guide's pages come with the help library, registered once its viewer is first used.
+static void registerGuide()
+{
+    Q_INIT_RESOURCE(help);
+}
+
 using namespace kestrel;
 using kestrel::test::whenModal;
 
 namespace {
-
 
 class Form3Test : public test::AppFixture
 {
@@ -41,8 +49,9 @@ protected:
     Form3* open()
     {
         Form3* f = showSetupDialog(app);
-        const QString expected = shared.BackupA_Set.isEmpty() ? QStringLiteral("User Define Backup")
-                                                              : displayRawBytes(shared.BackupA_Set);
+        const QString expected = shared.BackupA_Set.isEmpty()
+                                     ? QStringLiteral("User Define Backup")
+                                     : backupSetName(displayRawBytes(shared.BackupA_Set));
         EXPECT_TRUE(QTest::qWaitFor([&] { return f->Command4->Caption() == expected; }))
             << "the dialog's activation";
         QCoreApplication::processEvents();
@@ -76,6 +85,21 @@ protected:
     }
 
     bool isOpen() const { return app.forms.exists(QStringLiteral("Form3")); }
+
+    void writeSettingsFile(const QByteArray& content)
+    {
+        QFile f(app.settings.filePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    // Every write fails from now on, as on a full disk.
+    void failWrites()
+    {
+        app.settings.setWriteFilter([](QIODevice& file) -> std::unique_ptr<QIODevice> {
+            return std::make_unique<test::FailDevice>(file, 0);
+        });
+    }
 };
 
 TEST_F(Form3Test, LooksAsDesignedAndIsCentred)
@@ -87,10 +111,11 @@ TEST_F(Form3Test, LooksAsDesignedAndIsCentred)
     EXPECT_EQ(f->borderStyle(), forms::Form::BorderStyle::Sizable);
     EXPECT_TRUE(f->hasCaptionBar());
     EXPECT_FALSE(f->hasControlBox());
-    EXPECT_DOUBLE_EQ(f->Width(), 5505);
+    EXPECT_GE(f->Width(), 5505);
     EXPECT_GE(f->Height(), 4785);
     EXPECT_GE(f->ScaleHeight(), 4410 + 330) << "the help line fits inside the window";
-    EXPECT_DOUBLE_EQ(f->Left(), 9600 / 2 - 5505 / 2.0);
+    EXPECT_GE(f->ScaleWidth(), 5475) << "across too";
+    EXPECT_DOUBLE_EQ(f->Left(), 9600 / 2 - f->Width() / 2);
     EXPECT_DOUBLE_EQ(f->Top(), 7200 / 2 - f->Height() / 2);
     EXPECT_FALSE(f->windowIcon().isNull());
 
@@ -110,8 +135,9 @@ TEST_F(Form3Test, LooksAsDesignedAndIsCentred)
         {"Option3", {2625, 1260, 2445, 225}, "Form3.client", "exit win"},
         {"Frame3D2", {2625, 1890, 2325, 1275}, "Form3.client", "tiem options"},
         {"Option3D1", {105, 315, 1275, 330}, "Frame3D2", "hh:mm  am"},
-        {"Option3D2", {105, 630, 2325, 225}, "Frame3D2", "day min dd"},
-        {"Option3D3", {105, 945, 2220, 225}, "Frame3D2", "24:00"},
+        // Narrower than designed, so as to end inside the frame.
+        {"Option3D2", {105, 630, 2160, 225}, "Frame3D2", "day min dd"},
+        {"Option3D3", {105, 945, 2160, 225}, "Frame3D2", "24:00"},
         {"Frame3D3", {2625, 3255, 2325, 855}, "Form3.client", ""},
         {"Combo1", {315, 315, 1800, 360}, "Frame3D3", "select comport"},
         {"Command3", {105, 1575, 2220, 495}, "Form3.client", "scansetup"},
@@ -238,6 +264,27 @@ TEST_F(Form3Test, DigitsOvertypeTheMaskAndEverythingElseIsDiscarded)
     EXPECT_EQ(f->Text1->Text().size(), 5);
 }
 
+// A click into the time box selects the first digit, as Tab does, so that typing overtypes the
+// mask from its start.
+TEST_F(Form3Test, AClickIntoTheTimeBoxSelectsTheFirstDigit)
+{
+    shared.AlarmAt = 2400;
+    Form3* f = open();
+    QApplication::setActiveWindow(f);
+    f->Command3->SetFocus();
+    ASSERT_EQ(f->Text1->Text(), "24:00");
+    QTest::mouseClick(f->Text1, Qt::LeftButton, {},
+                      QPoint(f->Text1->width() - 4, f->Text1->height() / 2));
+    ASSERT_TRUE(f->Text1->hasFocus());
+    EXPECT_EQ(f->Text1->SelStart(), 0);
+    EXPECT_EQ(f->Text1->SelLength(), 1);
+    QTest::keyClicks(f->Text1, "0845");
+    EXPECT_EQ(f->Text1->Text(), "08:45");
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(stored("AlarmTime"), "845");
+}
+
 TEST_F(Form3Test, TheDigitPositionIsKeptBetweenOpenings)
 {
     Form3* f = open();
@@ -336,6 +383,87 @@ TEST_F(Form3Test, OkWritesItsFourKeysInOrder)
                               "ComPort=COM3\n");
     EXPECT_EQ(shared.Exit_Option, "A");
     EXPECT_FALSE(isOpen());
+}
+
+// A save that fails changes nothing: not the file, not what the program acts on, not the
+// dialog, which stays open with the user's choices; the user is told once what was not saved
+// and why.
+TEST_F(Form3Test, AFailedSaveOfOkChangesNothingAndIsToldOnce)
+{
+    const QByteArray before("[Startup]\nExit_Option=C\nTime_Display=1\nAlarmTime=730\n");
+    writeSettingsFile(before);
+    LoadSettings(app);
+    Form3* f = open();
+    f->Option2->setValue(true);
+    f->Option3D3->setValue(true);
+    f->Combo1->setListIndex(1);
+    failWrites();
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+
+    ASSERT_EQ(platform.messages.size(), 1u) << "one message for the four keys";
+    const QString text = platform.messages[0].text;
+    for (const char* key : {"Exit_Option", "Time_Display", "AlarmTime", "ComPort"})
+        EXPECT_TRUE(text.contains(QLatin1String(key))) << key << ": " << text.toStdString();
+    EXPECT_TRUE(text.contains("No space left on device")) << text.toStdString();
+    EXPECT_TRUE(isOpen()) << "the dialog stays open";
+    EXPECT_TRUE(f->Option2->Value()) << "with the user's choices";
+    EXPECT_TRUE(f->Option3D3->Value());
+    EXPECT_EQ(f->Combo1->Text(), "COM2");
+    EXPECT_EQ(settingsFile(), before);
+    EXPECT_EQ(shared.Exit_Option, "C") << "the exit button acts on what the file says";
+    EXPECT_EQ(shared.TimeDisplay, 1);
+    EXPECT_EQ(shared.AlarmAt, 730);
+    EXPECT_EQ(shared.ComPort, "");
+
+    // Once the file can be written, the same OK saves all four keys at once.
+    app.settings.setWriteFilter({});
+    platform.messages.clear();
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(settingsFile(), "[Startup]\nExit_Option=B\nTime_Display=3\nAlarmTime=730\n"
+                              "ComPort=COM2\n");
+    EXPECT_EQ(shared.Exit_Option, "B");
+    EXPECT_EQ(shared.ComPort, "COM2");
+}
+
+TEST_F(Form3Test, AReopenedDialogAfterAFailedSaveShowsWhatTheFileSays)
+{
+    writeSettingsFile("[Startup]\nExit_Option=C\n");
+    LoadSettings(app);
+    Form3* f = open();
+    f->Option2->setValue(true);
+    failWrites();
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    QTest::mouseClick(f->Command9, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(isOpen());
+    f = open();
+    EXPECT_TRUE(f->Option3->Value()) << "\"Exits Windows\", as stored";
+    EXPECT_FALSE(f->Option2->Value());
+}
+
+TEST_F(Form3Test, ABackupSetThatCannotBeSavedIsNotTaken)
+{
+    const QString chosen = platform.root.filePath("sets/monthly.set");
+    platform.fileDialogAnswers = {chosen, chosen};
+    Form3* f = open();
+    failWrites();
+    rightPress(f->Command4);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].text.contains("BackupA_Set"));
+    EXPECT_TRUE(platform.messages[0].text.contains("No space left on device"));
+    EXPECT_EQ(shared.BackupA_Set, "'User Define Backup'");
+    EXPECT_EQ(f->Command4->Caption(), "'User Define Backup'");
+    EXPECT_FALSE(QFile::exists(app.settings.filePath()));
+
+    app.settings.setWriteFilter({});
+    rightPress(f->Command4);
+    EXPECT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(shared.BackupA_Set, chosen);
+    EXPECT_EQ(f->Command4->Caption(), "monthly.set") << "the button shows the set's file name";
+    EXPECT_EQ(stored("BackupA_Set"), chosen);
 }
 
 TEST_F(Form3Test, WithNoPortPickedOkStoresNotSetup)
@@ -476,6 +604,72 @@ TEST_F(Form3Test, HelpTextsFollowTheMouse)
     EXPECT_EQ(f->Panel3D1->Caption(), "Click RightMouse button to Define Backup");
 }
 
+TEST_F(Form3Test, TheTimeOptionsAndTheHelpLineLieInsideTheirContainers)
+{
+    Form3* f = open();
+    for (forms::Option3D* option : {f->Option3D1, f->Option3D2, f->Option3D3})
+        EXPECT_TRUE(f->Frame3D2->insideRect().contains(option->geometry()))
+            << option->Caption().toStdString() << " ends inside the frame's edge";
+    EXPECT_TRUE(f->client()->rect().contains(f->Panel3D1->geometry()))
+        << "the help line lies inside the window";
+}
+
+TEST_F(Form3Test, ABackupButtonShowsTheSetsFileNameAndItsHelpTheWholeSet)
+{
+    const QString longSet = QStringLiteral("/home/kestrel-user/.wine/drive_c/dos/Documents.set");
+    shared.BackupA_Set = longSet;
+    shared.BackupH_Set = QStringLiteral("C:\\DOS\\ASSIST.SET");
+    Form3* f = open();
+    EXPECT_EQ(f->Command4->Caption(), "Documents.set");
+    EXPECT_EQ(f->Command8->Caption(), "ASSIST.SET") << "a set chosen under Windows";
+    const QFontMetrics shown(f->Command4->font());
+    EXPECT_LE(shown.horizontalAdvance(f->Command4->Caption()), f->Command4->captionRect().width());
+
+    // The whole set in the help line: in a smaller face, shortened in its middle only where even
+    // that is too narrow, so that the file's name and the words around it stay.
+    moveOver(f->Command8);
+    EXPECT_EQ(f->Panel3D1->Caption(),
+              QStringLiteral("Lets you setup your C:\\DOS\\ASSIST.SET Options !"));
+    moveOver(f->Command4);
+    const QString help = f->Panel3D1->Caption();
+    EXPECT_TRUE(help.startsWith(QStringLiteral("Lets you setup your /home/")))
+        << help.toStdString();
+    EXPECT_TRUE(help.endsWith(QStringLiteral("/Documents.set Options !"))) << help.toStdString();
+    EXPECT_LE(QFontMetrics(f->Panel3D1->font()).horizontalAdvance(help),
+              f->Panel3D1->captionRect().width());
+    EXPECT_GE(f->Panel3D1->font().pointSizeF(), 8.25);
+
+    // A name too long for its button is shortened in its middle too.
+    shared.BackupA_Set = QStringLiteral("/home/ann/The backup of every letter and picture.set");
+    test::destroyAllWindows();
+    f = showSetupDialog(app);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->Command4->Caption() != "User Define Backup"; }));
+    const QString caption = f->Command4->Caption();
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("The ")) &&
+                caption.endsWith(QStringLiteral(".set")))
+        << caption.toStdString();
+    EXPECT_LE(QFontMetrics(f->Command4->font()).horizontalAdvance(caption),
+              f->Command4->captionRect().width());
+}
+
+TEST_F(Form3Test, TheGuideNamesTheBackupButtonsAndTheirHelpAsAFirstStartShowsThem)
+{
+    registerGuide();
+    QFile page(QStringLiteral(":/help/setup.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString guide = QString::fromUtf8(page.readAll());
+    const auto quoted = [&guide](const QString& text) {
+        return guide.contains(QStringLiteral("<span class=\"say\">\"") + text +
+                              QStringLiteral("\"</span>"));
+    };
+    Form3* f = open();
+    for (forms::CommandButton* button : {f->Command4, f->Command8}) {
+        EXPECT_TRUE(quoted(button->Caption())) << button->Caption().toStdString();
+        moveOver(button);
+        EXPECT_TRUE(quoted(f->Panel3D1->Caption())) << f->Panel3D1->Caption().toStdString();
+    }
+}
+
 TEST_F(Form3Test, ABackupSetChosenIsStoredAtOnceAndSurvivesCancel)
 {
     const QString setA = platform.root.filePath("sets/monthly.set");
@@ -486,7 +680,7 @@ TEST_F(Form3Test, ABackupSetChosenIsStoredAtOnceAndSurvivesCancel)
     ASSERT_EQ(platform.fileDialogs.size(), 1u);
     EXPECT_EQ(platform.fileDialogs[0].title, "Choose any backup set...");
     EXPECT_EQ(platform.fileDialogs[0].filters, QStringList{"Backup Set (*.set)"});
-    EXPECT_EQ(f->Command4->Caption(), setA);
+    EXPECT_EQ(f->Command4->Caption(), "monthly.set");
     EXPECT_EQ(shared.BackupA_Set, setA);
     EXPECT_EQ(stored("BackupA_Set"), setA);
     rightPress(f->Command8);
@@ -502,12 +696,16 @@ TEST_F(Form3Test, ABackupSetChosenIsStoredAtOnceAndSurvivesCancel)
 
 TEST_F(Form3Test, AStoredSetWithBytesThatAreNotUtf8IsShownAsWindows1252)
 {
-    QFile f(app.settings.filePath());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Startup]\nBackupA_Set=/home/ann/Sicherung_\xfc.set\n");
-    f.close();
+    QFile file(app.settings.filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Startup]\nBackupA_Set=/home/ann/Sicherung_\xfc.set\n");
+    file.close();
     LoadSettings(app);
-    EXPECT_EQ(open()->Command4->Caption(), QStringLiteral("/home/ann/Sicherung_\u00fc.set"));
+    Form3* f = open();
+    EXPECT_EQ(f->Command4->Caption(), QStringLiteral("Sicherung_\u00fc.set"));
+    moveOver(f->Command4);
+    EXPECT_EQ(f->Panel3D1->Caption(),
+              QStringLiteral("Lets you setup your /home/ann/Sicherung_\u00fc.set Options !"));
 }
 
 TEST_F(Form3Test, ACancelledChoiceChangesNothing)
@@ -591,6 +789,67 @@ TEST_F(Form3Test, ActivationShowsTheStoredSettingsAgain)
         EXPECT_EQ(shared.AlarmAt, c.alarmAt);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A message box of the program comes and goes over the dialog, as a real one does: it takes
+// the active state and, once answered, gives it back.
+void answerMessagesAsWindows(test::FakePlatform& platform, QWidget* dialog)
+{
+    platform.onMessageBox = [dialog](QWidget*) {
+        QDialog box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QCoreApplication::processEvents();
+        box.hide();
+        QApplication::setActiveWindow(dialog);
+        QCoreApplication::processEvents();
+    };
+}
+
+TEST_F(Form3Test, ARefusedTimeKeepsTheOtherChoicesOnceTheMessageIsAnswered)
+{
+    shared.AlarmAt = 730;
+    Form3* f = open();
+    QApplication::setActiveWindow(f);
+    answerMessagesAsWindows(platform, f);
+    f->Option1->setValue(true);
+    f->Option3D3->setValue(true);
+    f->Check3D1->setValue(1);
+    f->Text1->SetFocus();
+    QTest::keyClicks(f->Text1, "9999");
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->Option1->Value()) << "\"Reboots and Starts Win\" is kept";
+    EXPECT_TRUE(f->Option3D3->Value()) << "and so is \"24:00:00\"";
+    EXPECT_EQ(f->Check3D1->Value(), 1);
+    EXPECT_EQ(f->Text1->Text(), "99:99") << "the time to correct";
+
+    // The time corrected, OK stores every choice the user made.
+    ASSERT_TRUE(f->Text1->hasFocus());
+    QTest::keyClicks(f->Text1, "0845");
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(stored("Exit_Option"), "A");
+    EXPECT_EQ(stored("Time_Display"), "3");
+    EXPECT_EQ(stored("AlarmTime"), "2045");
+}
+
+TEST_F(Form3Test, AFailedSaveKeepsTheChoicesOnceTheMessageIsAnswered)
+{
+    Form3* f = open();
+    QApplication::setActiveWindow(f);
+    answerMessagesAsWindows(platform, f);
+    f->Option2->setValue(true);
+    f->Option3D2->setValue(true);
+    failWrites();
+    QTest::mouseClick(f->Command10, Qt::LeftButton);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(isOpen());
+    EXPECT_TRUE(f->Option2->Value());
+    EXPECT_TRUE(f->Option3D2->Value());
 }
 
 TEST_F(Form3Test, TheMaintenanceButtonsOpenTheDuePromptOfTheirJobModally)

@@ -87,4 +87,19 @@ TEST(SetupOptionsTest, ABackupSetMustFitOneValueOfTheSettingsFile)
     EXPECT_TRUE(backupSetProblem(QStringLiteral("a\nb"), 249)->contains("control character"));
 }
 
+TEST(SetupOptionsTest, ABackupButtonShowsTheNameOfItsSetsFile)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/ann/.wine/drive_c/dos/Documents.set", "Documents.set"},
+        {"C:\\DOS\\ASSIST.SET", "ASSIST.SET"},
+        {"/home/ann/odd\\name.set", "odd\\name.set"},
+        {"'User Define Backup'", "'User Define Backup'"},
+        {"relative.set", "relative.set"},
+        {"/home/ann/folder/", "/home/ann/folder/"},
+        {"", ""},
+    };
+    for (const auto& [set, shown] : cases)
+        EXPECT_EQ(backupSetName(QString::fromUtf8(set)).toStdString(), shown) << set;
+}
+
 } // namespace

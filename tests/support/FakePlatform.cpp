@@ -1,6 +1,7 @@
 #include "FakePlatform.h"
 
 #include <QDir>
+#include <QTimer>
 #include <QWidget>
 
 namespace kestrel::test {
@@ -73,6 +74,11 @@ void FakePlatform::setDock(QWidget* window, DockEdge edge)
     docks.push_back({window, edge});
 }
 
+void FakePlatform::keepOffTaskbar(QWidget* window)
+{
+    offTaskbar.push_back(window);
+}
+
 void FakePlatform::watchScreen(QWidget* window, std::function<void()> changed)
 {
     screenWatcher = window;
@@ -86,11 +92,13 @@ void FakePlatform::changeScreen(const QSize& size)
         screenChanged();
 }
 
-MessageResult FakePlatform::messageBox(QWidget*, const QString& text, const QString& title,
+MessageResult FakePlatform::messageBox(QWidget* parent, const QString& text, const QString& title,
                                        MessageIcon icon, MessageButtons buttons)
 {
     calls << QStringLiteral("messageBox");
     messages.push_back({text, title, icon, buttons});
+    if (onMessageBox)
+        onMessageBox(parent);
     if (!answers.empty()) {
         MessageResult r = answers.front();
         answers.pop_front();
@@ -168,11 +176,11 @@ bool FakePlatform::startProgram(const QString& program, const QStringList& argum
 }
 
 void FakePlatform::requestSessionEnd(SessionEnd kind,
-                                     std::function<void(const QString& error)> done)
+                                     std::function<void(const SessionEndAnswer& answer)> done)
 {
     calls << QStringLiteral("requestSessionEnd");
     sessionEnds.push_back(kind);
-    done(sessionEndError);
+    done(sessionEndAnswer);
 }
 
 int FakePlatform::iconCount(const QString& file)
@@ -199,21 +207,21 @@ public:
     {}
     ~FakeSerialLine() override { close(); }
 
-    bool write(const QByteArray& bytes, int timeoutMs, QString* error) override
+    void write(const QByteArray& bytes, int timeoutMs, WriteDone done) override
     {
         m_fake.calls << QStringLiteral("writeSerialPort:%1").arg(m_port);
         m_fake.serialWrites.push_back({m_port, bytes, timeoutMs});
         if (m_fake.onSerialWrite)
             m_fake.onSerialWrite();
-        if (!m_open) {
-            *error = QStringLiteral("COM%1 is not open").arg(m_port);
-            return false;
-        }
-        if (!m_fake.serialWriteError.isEmpty()) {
-            *error = m_fake.serialWriteError;
-            return false;
-        }
-        return m_real ? m_real->write(bytes, timeoutMs, error) : true;
+        QString error;
+        if (!m_open)
+            error = QStringLiteral("COM%1 is not open").arg(m_port);
+        else if (!m_fake.serialWriteError.isEmpty())
+            error = m_fake.serialWriteError;
+        else if (m_real)
+            return m_real->write(bytes, timeoutMs, std::move(done));
+        // Told later from the event loop, as a real line tells; closing first tells nobody.
+        QTimer::singleShot(0, m_context.get(), [done = std::move(done), error] { done(error); });
     }
 
     void close() override
@@ -221,6 +229,7 @@ public:
         if (!m_open)
             return;
         m_open = false;
+        m_context = std::make_unique<QObject>();
         m_fake.calls << QStringLiteral("closeSerialPort:%1").arg(m_port);
         m_fake.serialCloses.push_back(m_port);
         m_fake.openSerialPorts.erase(m_port);
@@ -232,6 +241,7 @@ private:
     FakePlatform& m_fake;
     int m_port;
     std::unique_ptr<SerialLine> m_real;
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
     bool m_open = true;
 };
 

@@ -46,6 +46,7 @@ public:
 
     void makeTopmost(QWidget* window) override;
     void setDock(QWidget* window, DockEdge edge) override;
+    void keepOffTaskbar(QWidget* window) override;
 
     MessageResult messageBox(QWidget* parent, const QString& text, const QString& title,
                              MessageIcon icon, MessageButtons buttons) override;
@@ -71,7 +72,7 @@ public:
     bool startProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory, QString* error) override;
     void requestSessionEnd(SessionEnd kind,
-                           std::function<void(const QString& error)> done) override;
+                           std::function<void(const SessionEndAnswer& answer)> done) override;
     int iconCount(const QString& file) override;
     QImage extractIcon(const QString& file, int index) override;
     std::unique_ptr<SerialLine> openSerialPort(int number, QString* error) override;
@@ -122,8 +123,13 @@ public:
     std::vector<Message> messages;
     // Answers for the next message boxes; Ok (or the first button) when empty.
     std::deque<MessageResult> answers;
+    // Runs while a message box is up, before it is answered, with the window it was shown
+    // over: what the program and others may do meanwhile (a window activated again, a file
+    // changed).
+    std::function<void(QWidget* parent)> onMessageBox;
     std::vector<QWidget*> topmost;
     std::vector<Dock> docks;
+    std::vector<QPointer<QWidget>> offTaskbar;
     int beeps = 0;
     int yields = 0;
     std::function<void()> onYield;
@@ -155,7 +161,7 @@ public:
 
     // Session-end requests made, and the answer to give (empty = accepted).
     std::vector<SessionEnd> sessionEnds;
-    QString sessionEndError;
+    SessionEndAnswer sessionEndAnswer;
 
     // The machine's volumes; the space query answers from volumeSpaces by the longest
     // mount point that holds the path.
@@ -190,7 +196,8 @@ public:
     std::vector<int> serialCloses;
     std::set<int> openSerialPorts;
     // Ports that fail to open, with the reason; when serialWriteError is set, writes fail
-    // with it. onSerialWrite runs as a write begins.
+    // with it. onSerialWrite runs as a write begins; the writer is told how it went from the
+    // event loop, as by a real line.
     std::map<int, QString> serialOpenErrors;
     QString serialWriteError;
     std::function<void()> onSerialWrite;

@@ -2,12 +2,16 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSysInfo>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -126,6 +130,104 @@ AccessDenied::~AccessDenied()
     }
     if (m_mode)
         ::chmod(QFile::encodeName(m_device).constData(), m_mode);
+}
+
+QString ForeignLock::lockPathFor(const QString& devicePath, const QString& lockFolder)
+{
+    QString name = devicePath.startsWith(QLatin1String("/dev/")) ? devicePath.mid(5) : devicePath;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return lockFolder + QStringLiteral("/LCK..") + name;
+}
+
+ForeignLock::ForeignLock(const QString& devicePath, Form form, const QString& lockFolder)
+    : m_path(lockPathFor(devicePath, lockFolder))
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    // A lock that a test killed half way left for a device of the same number, whose process
+    // has ended, is no other program's.
+    if (QFile old(m_path); old.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const int pid = old.readLine().trimmed().toInt(&ok);
+        if (ok && pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            QFile::remove(m_path);
+    }
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return;
+    }
+    if (child == 0) {
+        // Only calls that are safe after a fork in a program with threads.
+        ::close(ready[0]);
+        const int own = int(::getpid());
+        char text[64];
+        int length = 0;
+        if (form == Form::Binary) {
+            std::memcpy(text, &own, sizeof own);
+            length = sizeof own;
+        } else {
+            char digits[16];
+            int n = 0;
+            for (int v = own; v > 0; v /= 10)
+                digits[n++] = char('0' + v % 10);
+            if (form == Form::Text)
+                for (int pad = n; pad < 10; ++pad)
+                    text[length++] = ' ';
+            while (n > 0)
+                text[length++] = digits[--n];
+            text[length++] = '\n';
+        }
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        bool ok = fd >= 0 && ::write(fd, text, size_t(length)) == length;
+        if (ok && form == Form::Qt) {
+            static const char name[] = "cutecom\n";
+            ok = ::write(fd, name, sizeof name - 1) == ssize_t(sizeof name - 1) &&
+                 ::write(fd, host.constData(), size_t(host.size())) == host.size() &&
+                 ::write(fd, "\n", 1) == 1;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        const char answer = ok ? 'y' : 'n';
+        (void)::write(ready[1], &answer, 1);
+        ::close(ready[1]);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    const bool ok = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+    ::close(ready[0]);
+    m_pid = child;
+    m_wrote = ok;
+    if (!ok)
+        endProcess();
+}
+
+ForeignLock::~ForeignLock()
+{
+    endProcess();
+    if (m_wrote)
+        QFile::remove(m_path);
+}
+
+QByteArray ForeignLock::content() const
+{
+    QFile f(m_path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void ForeignLock::endProcess()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
 }
 
 } // namespace kestrel::test

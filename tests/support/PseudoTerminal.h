@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <sys/types.h>
 
 namespace kestrel::test {
 
@@ -57,6 +58,46 @@ private:
     unsigned m_mode = 0;
     bool m_asRoot = false;
     bool m_active = false;
+};
+
+// Another serial program holding a device: a child process that writes the device's lock
+// file in the system's lock folder, with its own process id in one of the forms serial programs
+// use, and then waits until it is ended. The lock stays behind when the child is ended, as
+// after a crash.
+class ForeignLock
+{
+public:
+    enum class Form
+    {
+        Text,   // the process id as ten characters and a newline ("     18869\n")
+        Binary, // the process id as four bytes, as old serial programs write it
+        Qt,     // Qt's own: the process id, a program name and the host name, one a line
+    };
+
+    ForeignLock(const QString& devicePath, Form form, const QString& lockFolder = kLockFolder);
+    // Ends the child and removes the lock file it wrote, if that is still there.
+    ~ForeignLock();
+    ForeignLock(const ForeignLock&) = delete;
+    ForeignLock& operator=(const ForeignLock&) = delete;
+
+    static inline const QString kLockFolder = QStringLiteral("/run/lock");
+    // "LCK..pts_3" for /dev/pts/3.
+    static QString lockPathFor(const QString& devicePath, const QString& lockFolder = kLockFolder);
+
+    // Whether the child has written its lock and waits.
+    bool holding() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
+    QString path() const { return m_path; }
+    // The lock file's bytes as they are now.
+    QByteArray content() const;
+    // Ends the child and waits for it, so that its process id names no process; the lock
+    // stays.
+    void endProcess();
+
+private:
+    QString m_path;
+    pid_t m_pid = -1;
+    bool m_wrote = false;
 };
 
 } // namespace kestrel::test

@@ -44,9 +44,11 @@ TEST_F(AboutfrmTest, LooksAsDesignedAndIsCentred)
         QRectF twips;
         const char* container;
     } controls[] = {
-        {"Panel3D1", {30, 0, 5055, 3795}, "Aboutfrm.client"},
+        // Ending at the window's lower edge, not 3 px past it.
+        {"Panel3D1", {30, 0, 5055, 3750}, "Aboutfrm.client"},
         {"Panel3D2", {210, 210, 2955, 540}, "Panel3D1"},
-        {"Frame3D1", {3255, 105, 1590, 855}, "Panel3D1"},
+        // A pixel lower, inside the panel's inner bevel.
+        {"Frame3D1", {3255, 120, 1590, 855}, "Panel3D1"},
         {"Command3D1", {105, 420, 1380, 330}, "Frame3D1"},
         {"Picture1", {1260, 1680, 2325, 540}, "Panel3D1"},
         {"Label6(0)", {630, 2415, 1305, 195}, "Panel3D1"},
@@ -171,6 +173,28 @@ TEST_F(AboutfrmTest, TheFiguresSitCentredInTheirPanelsAndAreNotCut)
     }
     forms::Label* line = w->Label7;
     EXPECT_TRUE(w->Panel3D1->rect().contains(line->geometry()));
+}
+
+TEST_F(AboutfrmTest, ALongMountPointIsShortenedAndTheFigureShownWhole)
+{
+    const QString mount =
+        QStringLiteral("/media/kestrel-user/Backup Volume of the whole family 2026");
+    platform.programDir = mount + QStringLiteral("/kestrel");
+    platform.volumes << Volume{mount, "sdb1", "ext4", true};
+    platform.volumeSpaces[mount] = 1234567890123LL;
+    Aboutfrm* w = open();
+    const QString line = w->Label7->Caption();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Drive: /media/"))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("2026 has 1234568 MB Free"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QChar(0x2026))) << "shortened in the middle of the mount point";
+    EXPECT_TRUE(w->Panel3D1->insideRect().contains(w->Label7->geometry()))
+        << "inside the panel's bevels";
+    EXPECT_GE(w->Label7->width(), w->Label7->fontMetrics().horizontalAdvance(line));
+
+    // A short one is shown as it stands.
+    test::destroyAllWindows();
+    platform.programDir = QStringLiteral("/kestrel");
+    EXPECT_EQ(open()->Label7->Caption(), "Drive: / has 123.4568 MB Free");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/forms/Form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
@@ -16,11 +18,79 @@ const QColor kShadow(128, 128, 128);
 const QColor kHighlight(255, 255, 255);
 const QColor kFace(192, 192, 192);
 
+// An option button or check box as a screen reader sees it: its role, whether it is chosen,
+// and the action that clicks it. The widgets keep their value themselves rather than as a
+// checkable button, so Qt would take them for push buttons.
+class ChoiceAccessible : public QAccessibleWidget
+{
+public:
+    explicit ChoiceAccessible(ChoiceButton* button)
+        : QAccessibleWidget(button, dynamic_cast<OptionBase*>(button) ? QAccessible::RadioButton
+                                                                      : QAccessible::CheckBox)
+    {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        if (const auto* option = dynamic_cast<const OptionBase*>(widget())) {
+            s.checked = option->Value();
+        } else if (const auto* check = dynamic_cast<const CheckBase*>(widget())) {
+            s.checked = check->Value() == 1;
+            s.checkStateMixed = check->Value() == 2;
+        }
+        s.pressed = static_cast<const ChoiceButton*>(widget())->isDown();
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const ChoiceButton*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (widget()->isEnabled())
+            names << toggleAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == toggleAction() || name == pressAction()) {
+            if (widget()->isEnabled())
+                static_cast<ChoiceButton*>(widget())->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* choiceAccessible(const QString&, QObject* object)
+{
+    auto* button = qobject_cast<ChoiceButton*>(object);
+    return button ? new ChoiceAccessible(button) : nullptr;
+}
+
+// Tells a screen reader that the button was chosen or unchosen.
+void tellCheckedChanged(QWidget* button)
+{
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(button, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 } // namespace
 
 ChoiceButton::ChoiceButton(QWidget* parent, Kind kind, bool threeD)
     : QAbstractButton(parent), Control(kind), m_threeD(threeD)
 {
+    static const bool accessible = (QAccessible::installFactory(choiceAccessible), true);
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -111,12 +181,14 @@ void OptionBase::setValue(bool on)
         return;
     m_value = on;
     update();
+    tellCheckedChanged(this);
     if (!on)
         return;
     for (OptionBase* other : group()) {
         if (other != this && other->m_value) {
             other->m_value = false;
             other->update();
+            tellCheckedChanged(other);
         }
     }
     raiseClick();
@@ -211,6 +283,7 @@ void CheckBase::setValue(int value)
         return;
     m_value = value;
     update();
+    tellCheckedChanged(this);
     raiseClick();
 }
 

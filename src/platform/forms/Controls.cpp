@@ -3,12 +3,19 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Shapes.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrel::forms {
 
@@ -28,6 +35,30 @@ QFont makeFont(const QString& face, double pointSize, bool bold)
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
+}
+
+bool textFits(const QFont& font, const QString& text, const QSize& room, int flags)
+{
+    const QSize size =
+        QFontMetrics(font).boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, text).size();
+    return size.width() <= room.width() && size.height() <= room.height();
+}
+
+QFont fittedFont(QFont font, const QString& text, const QSize& room, int flags, double leastPoints)
+{
+    while (font.pointSizeF() - 0.75 >= leastPoints && !textFits(font, text, room, flags))
+        font.setPointSizeF(font.pointSizeF() - 0.75);
+    return font;
+}
+
+QString elidedWithin(const QFontMetrics& metrics, int width, const QString& prefix,
+                     const QString& part, const QString& suffix)
+{
+    const QString whole = prefix + part + suffix;
+    if (metrics.horizontalAdvance(whole) <= width)
+        return whole;
+    const int room = width - metrics.horizontalAdvance(prefix + suffix);
+    return prefix + metrics.elidedText(part, Qt::ElideMiddle, std::max(0, room)) + suffix;
 }
 
 Label::Label(QWidget* parent) : QLabel(parent), Control(Kind::Label)
@@ -128,8 +159,59 @@ void TextBox::setMaxLength(int length)
 
 void TextBox::setText(const QString& text)
 {
-    QLineEdit::setText(text);
+    const QString before = QLineEdit::text();
+    {
+        // A text set by code is shown from its start, as the old toolkit showed it, not
+        // scrolled to its end; Change runs after that, so that it may place the caret itself.
+        const QSignalBlocker quiet(this);
+        QLineEdit::setText(text);
+        setCursorPosition(0);
+    }
     updateAccessibleName(text);
+    if (QLineEdit::text() != before)
+        emit textChanged(QLineEdit::text());
+}
+
+void TextBox::focusInEvent(QFocusEvent* event)
+{
+    m_focusedByMouse = event->reason() == Qt::MouseFocusReason;
+    QLineEdit::focusInEvent(event);
+}
+
+void TextBox::mousePressEvent(QMouseEvent* event)
+{
+    const bool entering = std::exchange(m_focusedByMouse, false);
+    if (entering && event->button() == Qt::LeftButton && hasSelectedText()) {
+        m_heldPress = event->position();
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void TextBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_heldPress) {
+        if (!(event->buttons() & Qt::LeftButton) ||
+            (event->position() - *m_heldPress).manhattanLength() <
+                QApplication::startDragDistance()) {
+            event->accept();
+            return;
+        }
+        // The user drags: the selection runs from where the press was.
+        QMouseEvent press(QEvent::MouseButtonPress, *m_heldPress, mapToGlobal(*m_heldPress),
+                          Qt::LeftButton, Qt::LeftButton, event->modifiers());
+        m_heldPress.reset();
+        QLineEdit::mousePressEvent(&press);
+    }
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_heldPress.reset();
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 int TextBox::SelStart() const
@@ -167,14 +249,26 @@ void CommandButton::setCaption(const QString& caption)
     updateAccessibleName(caption);
 }
 
+QRect CommandButton::captionRect() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+}
+
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent), Control(Kind::PictureBox)
 {
     setFocusPolicy(Qt::StrongFocus);
 }
 
+QRect PictureBox::insideRect() const
+{
+    return m_border ? rect().adjusted(1, 1, -1, -1) : rect();
+}
+
 QPoint PictureBox::childOrigin() const
 {
-    return m_border ? QPoint(1, 1) : QPoint();
+    return insideRect().topLeft();
 }
 
 void PictureBox::setBackColor(const QColor& color)

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kestrel::forms {
@@ -24,6 +25,20 @@ inline QColor rgb(int r, int g, int b)
 // The face names of the old desktop are mapped to installed fonts once at start-up.
 void installFontSubstitutions();
 QFont makeFont(const QString& face, double pointSize, bool bold);
+
+// The faces stand in for others of other widths. Where a caption does not fit its control in
+// the face it is given, it is shown whole in a smaller size, or shortened in its middle:
+
+// Whether text drawn in font with flags (Qt::TextWordWrap for a caption that wraps) fits room.
+bool textFits(const QFont& font, const QString& text, const QSize& room, int flags = 0);
+// font at its own size, or as many steps of 0.75 pt smaller as text needs to fit room when
+// drawn with flags, but never below least points.
+QFont fittedFont(QFont font, const QString& text, const QSize& room, int flags = 0,
+                 double leastPoints = 8.25);
+// prefix + part + suffix on one line of at most width pixels: as it stands when it fits, else
+// with part elided in its middle, so that the words around it and both ends of it show.
+QString elidedWithin(const QFontMetrics& metrics, int width, const QString& prefix,
+                     const QString& part, const QString& suffix = QString());
 
 class Label : public QLabel, public Control
 {
@@ -85,8 +100,19 @@ public:
     bool Locked() const { return isReadOnly(); }
     void setLocked(bool on) { setReadOnly(on); }
 
+protected:
+    // The click that brings the focus keeps what GotFocus selected, as Tab does; a drag from
+    // it selects as usual, and a later click places the caret.
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     int m_maxLength = 0;
+    bool m_focusedByMouse = false;
+    // The press that brought the focus, held back while the button is down.
+    std::optional<QPointF> m_heldPress;
 };
 
 class CommandButton : public QPushButton, public Control
@@ -102,6 +128,8 @@ public:
 
     QString Caption() const { return text(); }
     void setCaption(const QString& caption);
+    // Where the style draws the caption.
+    QRect captionRect() const;
 
 protected:
     bool clicksOnRelease() const override { return false; }
@@ -132,6 +160,8 @@ public:
     // Draws an image with its top-left corner at (x, y) pixels.
     void drawImage(int x, int y, const QImage& image);
     void setBorder(bool on);
+    // The part inside the border, where the controls it holds belong.
+    QRect insideRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

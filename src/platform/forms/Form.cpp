@@ -110,6 +110,9 @@ Form::Form(Platform& platform, const QString& formName)
       m_tppY(platform.twipsPerPixelY()), m_client(new QWidget(this))
 {
     setObjectName(formName);
+    // The old toolkit's face for every control that names none; the windows were laid out for
+    // it, so they look the same whatever face the desktop prefers.
+    setFont(makeFont(QStringLiteral("MS Sans Serif"), 8.25, true));
     m_client->setObjectName(formName + QStringLiteral(".client"));
     m_client->setAutoFillBackground(true);
     m_client->setMouseTracking(true);
@@ -392,11 +395,13 @@ void Form::popupAt(Menu* menu, const QPoint& globalPos)
         return;
     QPointer<Menu> guard(menu);
     menu->m_popupOpen = true;
-    QAction* chosen = popup->exec(globalPos);
+    menu->m_popupChoice = nullptr;
+    popup->exec(globalPos);
     if (!guard)
         return;
     menu->m_popupOpen = false;
-    if (auto* item = chosen ? qobject_cast<Menu*>(chosen->parent()) : nullptr)
+    // Every way of choosing an item triggers it, which notes it here.
+    if (Menu* item = std::exchange(menu->m_popupChoice, nullptr))
         item->chosen();
 }
 
@@ -797,9 +802,11 @@ void Form::changeEvent(QEvent* event)
             becomeActive();
         } else {
             // Only another window of this program takes the active state away, as with the
-            // old toolkit; switching to another program and back is not a new activation.
+            // old toolkit; switching to another program and back is not a new activation, nor
+            // is answering a message box or a file dialog the program shows over the form.
             QWidget* now = QApplication::activeWindow();
-            if (now && now != this && m_active) {
+            const bool ownDialog = now && now->isModal() && !qobject_cast<Form*>(now);
+            if (now && now != this && m_active && !ownDialog) {
                 m_active = false;
                 Form_Deactivate();
             }
@@ -895,15 +902,21 @@ void Form::mousePressEvent(QMouseEvent* event)
     }
     const QPoint pos = event->position().toPoint();
     QWindow* window = windowHandle();
+    // Under X11 the window follows a dragged caption or edge by itself: handing the drag to
+    // the window manager loses it when the manager's pointer grab comes too late, as it does
+    // on a busy machine, and a manager told that the window offers no functions of its own
+    // (see the Motif hints) refuses it. Elsewhere (Wayland) only the compositor can move or
+    // resize a window.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
     if (const Qt::Edges edges = resizeEdgesAt(pos); edges && window) {
-        window->startSystemResize(edges);
+        if (x11 || !window->startSystemResize(edges)) {
+            m_resizeEdges = edges;
+            m_dragOffset = event->globalPosition().toPoint();
+            m_resizeFrom = geometry();
+        }
         return;
     }
     if (ownCaptionRect().contains(pos)) {
-        // Under X11 the window follows the dragged caption by itself: handing the drag to the
-        // window manager loses it when the manager's pointer grab comes too late, as it does
-        // on a busy machine. Elsewhere (Wayland) only the compositor can move a window.
-        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
         if (x11 || !window || !window->startSystemMove()) {
             m_dragging = true;
             m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
@@ -915,6 +928,13 @@ void Form::mousePressEvent(QMouseEvent* event)
 
 void Form::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_resizeEdges) {
+        if (event->buttons() & Qt::LeftButton) {
+            resizeByDrag(event->globalPosition().toPoint() - m_dragOffset);
+            return;
+        }
+        m_resizeEdges = {};
+    }
     if (m_dragging) {
         if (event->buttons() & Qt::LeftButton) {
             move(event->globalPosition().toPoint() - m_dragOffset);
@@ -936,8 +956,30 @@ void Form::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
+void Form::resizeByDrag(const QPoint& by)
+{
+    // The edges that were not dragged stay where they are; the window keeps room for its
+    // frame and caption bar.
+    const QMargins m = nonClientMargins();
+    const int leastWidth = m.left() + m.right() + 1, leastHeight = m.top() + m.bottom() + 1;
+    QRect g = m_resizeFrom;
+    if (m_resizeEdges & Qt::LeftEdge)
+        g.setLeft(std::min(g.left() + by.x(), g.right() + 1 - leastWidth));
+    if (m_resizeEdges & Qt::RightEdge)
+        g.setRight(std::max(g.right() + by.x(), g.left() + leastWidth - 1));
+    if (m_resizeEdges & Qt::TopEdge)
+        g.setTop(std::min(g.top() + by.y(), g.bottom() + 1 - leastHeight));
+    if (m_resizeEdges & Qt::BottomEdge)
+        g.setBottom(std::max(g.bottom() + by.y(), g.top() + leastHeight - 1));
+    setGeometry(g);
+}
+
 void Form::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_resizeEdges && event->button() == Qt::LeftButton) {
+        m_resizeEdges = {};
+        return;
+    }
     if (m_dragging && event->button() == Qt::LeftButton) {
         m_dragging = false;
         return;

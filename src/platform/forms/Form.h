@@ -157,8 +157,9 @@ signals:
 protected:
     virtual void Form_Load() {}
     // Runs whenever the form becomes the program's active window: when first shown, when the
-    // user comes back to it from another window of the program, and when a modal window it
-    // opened closes. Coming back from another program is no activation.
+    // user comes back to it from another window of the program, and when a modal form it
+    // opened closes. Coming back from another program is no activation, nor is coming back
+    // from a message box or a file dialog.
     virtual void Form_Activate() {}
     virtual void Form_Deactivate() {}
     virtual void Form_KeyDown(int /*keyCode*/, int /*shift*/) {}
@@ -205,6 +206,8 @@ private:
     int ownBorderWidth() const;
     QRect ownCaptionRect() const;
     Qt::Edges resizeEdgesAt(const QPoint& pos) const;
+    // Moves the dragged edges by the distance from where the drag began.
+    void resizeByDrag(const QPoint& by);
     bool isFromInnerWidget(QWidget* w, QEvent* event) const;
     bool runUnload(int mode);
     void endOfProgram();
@@ -245,9 +248,12 @@ private:
     bool m_applyingGeometry = false;
     bool m_replayingKey = false;
     QKeyEvent* m_previewedKey = nullptr;
-    // Dragging the own caption bar where the window manager cannot move the window for us.
+    // Dragging the own caption bar or frame where the window manager cannot move or resize the
+    // window for us; while resizing, m_dragOffset is where the drag began.
     QPoint m_dragOffset;
     bool m_dragging = false;
+    Qt::Edges m_resizeEdges;
+    QRect m_resizeFrom;
 };
 
 } // namespace kestrel::forms

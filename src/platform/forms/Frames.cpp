@@ -55,16 +55,26 @@ void Frame3D::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+QRect Frame3D::edgeRect() const
+{
+    const int top = m_caption.isEmpty() ? 0 : QFontMetrics(font()).height() / 2;
+    return rect().adjusted(0, top, -2, -2);
+}
+
+QRect Frame3D::insideRect() const
+{
+    return edgeRect().adjusted(2, 2, -1, -1);
+}
+
 void Frame3D::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), m_backColor);
     const QFontMetrics fm(font());
-    const int top = m_caption.isEmpty() ? 0 : fm.height() / 2;
     // Two lines a pixel apart: the dark one outside for an etched edge, inside for a raised.
     const QColor outer = m_shadowStyle == 0 ? kShadow : kHighlight;
     const QColor inner = m_shadowStyle == 0 ? kHighlight : kShadow;
-    const QRect edge = rect().adjusted(0, top, -2, -2);
+    const QRect edge = edgeRect();
     p.setPen(outer);
     p.drawRect(edge);
     p.setPen(inner);

@@ -33,12 +33,16 @@ public:
     // Where the caption sits in the top edge: 0 left, 1 right, 2 centred.
     int Alignment() const { return m_alignment; }
     void setAlignment(int alignment);
+    // The part inside the etched edge, where the controls it holds belong.
+    QRect insideRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    // The outer of the two lines of the edge.
+    QRect edgeRect() const;
     QString m_caption;
     QColor m_foreColor{0, 0, 0};
     QColor m_backColor{192, 192, 192};

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -161,10 +162,47 @@ public:
     std::vector<Item> items;
 };
 
+namespace {
+
+// Items that run past the list's edge are cut there, as the old toolkit's were. An ellipsis
+// marks only a cut in an item's first column, the text before a tab with the blanks at its end
+// not counted: padding and what follows a tab (a list's hidden link to its record) are cut
+// plainly, so that an item whose words all show does not look cut.
+class ListItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideNone;
+        QString words = option->text.section(QLatin1Char('\t'), 0, 0);
+        while (!words.isEmpty() && words.back().isSpace())
+            words.chop(1);
+        const auto* view = qobject_cast<const QAbstractItemView*>(option->widget);
+        if (!view)
+            return;
+        const QStyle* style = view->style();
+        QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, option, view);
+        room.setRight(std::min(room.right(), view->viewport()->rect().right()));
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        if (option->fontMetrics.horizontalAdvance(words) > room.width() - 2 * margin) {
+            option->text = words;
+            option->rect.setRight(std::min(option->rect.right(), view->viewport()->rect().right()));
+            option->textElideMode = Qt::ElideRight;
+        }
+    }
+};
+
+} // namespace
+
 ListBox::ListBox(QWidget* parent)
     : QListView(parent), Control(Kind::ListBox), m_model(new ListBoxModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new ListItemDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);

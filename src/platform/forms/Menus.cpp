@@ -30,9 +30,18 @@ Menu::Menu(QObject* parent) : QObject(parent), Control(Kind::Menu), m_action(new
     connect(m_action, &QAction::triggered, this, [this] {
         // Choosing an item never ticks or unticks it by itself.
         m_action->setChecked(m_checked);
-        // A popup runs the chosen item's Click after it has closed (Form::PopupMenu).
-        if (!inOpenPopup())
-            chosen();
+        // A popup runs the chosen item's Click after it has closed (Form::PopupMenu). An item
+        // triggered without closing it, as a screen reader's Press does, closes it now.
+        if (Menu* popup = openPopup()) {
+            if (m_subMenu)
+                return;
+            popup->m_popupChoice = this;
+            for (Menu* m = m_parent; m; m = m->m_parent)
+                if (m->m_subMenu && m->m_subMenu->isVisible())
+                    m->m_subMenu->hide();
+            return;
+        }
+        chosen();
     });
 }
 
@@ -90,12 +99,12 @@ void Menu::addItem(Menu* item)
     m_subMenu->addAction(item->m_action);
 }
 
-bool Menu::inOpenPopup() const
+Menu* Menu::openPopup()
 {
-    for (const Menu* m = this; m; m = m->m_parent)
+    for (Menu* m = this; m; m = m->m_parent)
         if (m->m_popupOpen)
-            return true;
-    return false;
+            return m;
+    return nullptr;
 }
 
 void Menu::chosen()

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPalette>
+#include <QPointer>
 #include <vector>
 
 class QAction;
@@ -50,8 +51,8 @@ private:
     friend class Form;
     void addItem(Menu* item);
     void chosen();
-    // Whether this item is inside a menu that Form::PopupMenu has open.
-    bool inOpenPopup() const;
+    // The menu that Form::PopupMenu has open with this item inside it; null when there is none.
+    Menu* openPopup();
 
     QAction* m_action;
     QMenu* m_subMenu = nullptr;
@@ -60,6 +61,8 @@ private:
     QString m_caption;
     bool m_checked = false;
     bool m_popupOpen = false;
+    // The item chosen in the popup this menu has open, run once the popup has closed.
+    QPointer<Menu> m_popupChoice;
 };
 
 } // namespace kestrel::forms

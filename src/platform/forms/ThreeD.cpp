@@ -153,6 +153,19 @@ void Panel3D::setFloodShowPercent(bool on)
     update();
 }
 
+QRect Panel3D::insideRect() const
+{
+    const auto inside = [this](const QRect& r, Bevel bevel) {
+        const int w = bevel == Bevel::None ? 0 : std::max(0, m_bevelWidth);
+        return r.adjusted(w, w, -w, -w);
+    };
+    QRect inner = inside(rect(), m_outer);
+    if (m_inner != Bevel::None)
+        inner = inside(inner.adjusted(m_borderWidth, m_borderWidth, -m_borderWidth, -m_borderWidth),
+                       m_inner);
+    return inner;
+}
+
 void Panel3D::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -160,8 +173,9 @@ void Panel3D::paintEvent(QPaintEvent*)
     QRect inner = drawBevel(p, rect(), m_outer, m_bevelWidth);
     if (m_inner != Bevel::None) {
         inner.adjust(m_borderWidth, m_borderWidth, -m_borderWidth, -m_borderWidth);
-        inner = drawBevel(p, inner, m_inner, m_bevelWidth);
+        drawBevel(p, inner, m_inner, m_bevelWidth);
     }
+    inner = insideRect();
     if (m_flood && m_floodPercent > 0) {
         QRect fill = inner;
         fill.setWidth(inner.width() * m_floodPercent / 100);
@@ -173,7 +187,7 @@ void Panel3D::paintEvent(QPaintEvent*)
         p.setFont(font());
         p.setPen(m_foreColor);
         p.setClipRect(inner);
-        p.drawText(inner.adjusted(2, 0, -2, 0), int(m_alignment) | Qt::TextSingleLine, text);
+        p.drawText(captionRect(), int(m_alignment) | Qt::TextSingleLine, text);
     }
 }
 
@@ -233,7 +247,9 @@ void Command3D::paintEvent(QPaintEvent*)
     }
     const QRect content = face.adjusted(1, 1, -1, -1);
 
-    QRect textRect = content;
+    // A caption may be as high as the face: a large one keeps its descenders, and the focus
+    // frame, drawn round the content, crosses it.
+    QRect textRect(content.left(), face.top(), content.width(), face.height());
     if (!m_picture.isNull()) {
         QSize size = m_picture.size();
         QRect target;

@@ -34,6 +34,10 @@ public:
     void setBackColor(const QColor& color);
     void setForeColor(const QColor& color);
     void setAlignment(Qt::Alignment alignment);
+    // The part inside the bevels, where the caption and the controls it holds belong.
+    QRect insideRect() const;
+    // Where the caption is drawn.
+    QRect captionRect() const { return insideRect().adjusted(2, 0, -2, 0); }
 
     // Flood gauge: a fill from the left, a share of 0 to 100 percent.
     void setFloodEnabled(bool on);

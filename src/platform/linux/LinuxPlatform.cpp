@@ -2,13 +2,16 @@
 
 #include "help/HelpViewer.h"
 #include "platform/MimeApps.h"
+#include "platform/linux/DesktopSession.h"
 #include "platform/linux/DesktopWindows.h"
+#include "platform/linux/DockKeeper.h"
 #include "platform/linux/Login1.h"
 #include "platform/linux/MemInfo.h"
 #include "platform/linux/ScreenWatch.h"
 #include "platform/linux/SerialPorts.h"
 #include "platform/linux/StartProcess.h"
 #include "platform/linux/Volumes.h"
+#include "platform/linux/WindowFunctions.h"
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/icons/FileIcons.h"
 
@@ -16,6 +19,8 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPixmapCache>
 #include <QScreen>
@@ -60,15 +65,48 @@ private:
     std::function<X11Desktop*()> m_x11;
 };
 
+// Windows kept out of task lists: the states go on each time before the window is mapped,
+// since a window manager drops them when a window is hidden.
+class OffTaskbar : public QObject
+{
+public:
+    explicit OffTaskbar(std::function<X11Desktop*()> x11) : m_x11(std::move(x11)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (X11Desktop* x = m_x11())
+                x->setSkipTaskbar(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    std::function<X11Desktop*()> m_x11;
+};
+
+// The width a window needs for its whole title in a window manager's caption bar: the title in
+// a bold face, and beside it the window's icon and three caption buttons, which some window
+// managers draw whatever the window asks for (openbox), with gaps around them.
+int captionRoom(const QString& title, int buttonWidth, int captionHeight)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + 4 * (buttonWidth + 4) + captionHeight;
+}
+
 } // namespace
 
 LinuxPlatform::LinuxPlatform()
     : m_windows(std::make_unique<DesktopWindows>()), m_screen(std::make_unique<ScreenWatch>()),
+      m_offTaskbar(std::make_unique<OffTaskbar>([this] { return x11(); })),
       m_titles(std::make_unique<EmptyTitles>([this] { return x11(); })),
-      m_memInfo(std::make_unique<MemInfoFile>())
+      m_functions(std::make_unique<WindowFunctions>()), m_memInfo(std::make_unique<MemInfoFile>())
 {
-    if (qApp)
+    if (qApp) {
         qApp->installEventFilter(m_titles.get());
+        qApp->installEventFilter(m_functions.get());
+    }
     // What the window manager's hints and the title panel need from the X server is asked
     // for now, so that the answer is in when the splash and the bar first need it.
     if (qGuiApp) {
@@ -223,8 +261,19 @@ void LinuxPlatform::setDock(QWidget* window, DockEdge edge)
         window->setAttribute(Qt::WA_X11NetWmWindowTypeDock, true);
         return;
     }
-    if (X11Desktop* x = x11())
-        x->setDock(window, edge);
+    if (X11Desktop* x = x11()) {
+        if (!m_dock)
+            m_dock = std::make_unique<DockKeeper>(*x);
+        m_dock->keep(window, edge);
+    }
+}
+
+void LinuxPlatform::keepOffTaskbar(QWidget* window)
+{
+    window->installEventFilter(m_offTaskbar.get());
+    if (window->isVisible())
+        if (X11Desktop* x = x11())
+            x->setSkipTaskbar(window);
 }
 
 MessageResult LinuxPlatform::messageBox(QWidget* parent, const QString& text, const QString& title,
@@ -265,6 +314,12 @@ MessageResult LinuxPlatform::messageBox(QWidget* parent, const QString& text, co
     }
     // Messages must never hide behind the bar, which stays above everything else.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // A short message would make a box too narrow for its title, which the window manager
+    // then cuts short: the box is made as wide as its title needs.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()); grid)
+        grid->addItem(new QSpacerItem(captionRoom(title, captionButtonWidth(), captionHeight()), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      0, 0, 1, std::max(1, grid->columnCount()));
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MessageResult::Ok;
@@ -391,9 +446,20 @@ bool LinuxPlatform::startProgram(const QString& program, const QStringList& argu
 }
 
 void LinuxPlatform::requestSessionEnd(SessionEnd kind,
-                                      std::function<void(const QString& error)> done)
+                                      std::function<void(const SessionEndAnswer& answer)> done)
 {
-    Login1(QDBusConnection::systemBus()).requestSessionEnd(kind, std::move(done));
+    // login1 ends every process of the session without asking, so it is only asked when no
+    // session manager runs that would ask each program first.
+    DesktopSession(QDBusConnection::sessionBus())
+        .requestSessionEnd(kind, [kind, done](bool found, const QString& error) {
+            if (found) {
+                done({error, true});
+                return;
+            }
+            Login1(QDBusConnection::systemBus()).requestSessionEnd(kind, [done](const QString& e) {
+                done({e, false});
+            });
+        });
 }
 
 int LinuxPlatform::iconCount(const QString& file)

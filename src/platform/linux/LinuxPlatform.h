@@ -9,6 +9,7 @@
 namespace kestrel {
 
 class DesktopWindows;
+class DockKeeper;
 class MemInfoFile;
 class ScreenWatch;
 class X11Desktop;
@@ -42,6 +43,7 @@ public:
 
     void makeTopmost(QWidget* window) override;
     void setDock(QWidget* window, DockEdge edge) override;
+    void keepOffTaskbar(QWidget* window) override;
 
     MessageResult messageBox(QWidget* parent, const QString& text, const QString& title,
                              MessageIcon icon, MessageButtons buttons) override;
@@ -66,7 +68,7 @@ public:
     bool startProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory, QString* error) override;
     void requestSessionEnd(SessionEnd kind,
-                           std::function<void(const QString& error)> done) override;
+                           std::function<void(const SessionEndAnswer& answer)> done) override;
     int iconCount(const QString& file) override;
     QImage extractIcon(const QString& file, int index) override;
     std::unique_ptr<SerialLine> openSerialPort(int number, QString* error) override;
@@ -79,9 +81,13 @@ private:
 
     InstanceLock m_instanceLock;
     std::unique_ptr<X11Desktop> m_x11;
+    // After m_x11, which it uses.
+    std::unique_ptr<DockKeeper> m_dock;
     std::unique_ptr<DesktopWindows> m_windows;
     std::unique_ptr<ScreenWatch> m_screen;
+    std::unique_ptr<QObject> m_offTaskbar;
     std::unique_ptr<QObject> m_titles;
+    std::unique_ptr<QObject> m_functions;
     std::unique_ptr<MemInfoFile> m_memInfo;
     bool m_x11Probed = false;
     bool m_ended = false;

@@ -1,5 +1,7 @@
 #include "platform/linux/Login1.h"
 
+#include "platform/linux/DBusAnswer.h"
+
 #include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -24,18 +26,6 @@ QDBusMessage call(const QString& path, const QString& interface, const QString& 
     // Without it the policy agent may not ask for a password, and the request is refused.
     message.setInteractiveAuthorizationAllowed(true);
     return message;
-}
-
-bool isNoAnswer(const QDBusError& error)
-{
-    switch (error.type()) {
-    case QDBusError::NoReply:
-    case QDBusError::Timeout:
-    case QDBusError::TimedOut:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -68,7 +58,7 @@ void whenAnswered(const QDBusConnection& bus, int timeoutMs, const QDBusMessage&
                          if (isNoAnswer(error))
                              done(Login1::noAnswerText());
                          else
-                             done(error.message().isEmpty() ? error.name() : error.message());
+                             done(errorText(error));
                      });
 }
 

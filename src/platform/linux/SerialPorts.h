@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SerialService.h"
+#include "platform/linux/SerialLock.h"
 
 #include <QString>
 
@@ -13,18 +14,24 @@ namespace kestrel {
 // another port.
 QString serialDevicePath(const QString& configDir, int number);
 
-// Serial ports through QSerialPort, found as serialDevicePath says. The device is locked
-// the way other serial programs lock it (a lock file named after the device in the system's
-// lock folder, and the terminal's exclusive mode), so a port held by any of them is in use.
+// Serial ports on the terminal devices, found as serialDevicePath says. The device is locked
+// the way other serial programs lock it (a lock file named after the device in the lock
+// folder, see SerialLock, and the terminal's exclusive mode), so a port held by any of them is
+// in use. QSerialPort is not used for this: its lock takes over the lock files of programs
+// that still run (those in the ten-character form, those of another name, and any older than
+// half a minute) and deletes them when it closes.
 class SerialPorts : public SerialService
 {
 public:
-    explicit SerialPorts(QString configDir) : m_configDir(std::move(configDir)) {}
+    explicit SerialPorts(QString configDir, QString lockFolder = defaultSerialLockFolder())
+        : m_configDir(std::move(configDir)), m_lockFolder(std::move(lockFolder))
+    {}
 
     std::unique_ptr<SerialLine> openSerialPort(int number, QString* error) override;
 
 private:
     QString m_configDir;
+    QString m_lockFolder;
 };
 
 } // namespace kestrel

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 
+#include <QRect>
 #include <cstdint>
 #include <memory>
 
@@ -20,11 +21,22 @@ public:
     static std::unique_ptr<X11Desktop> connect();
     ~X11Desktop();
 
-    // Marks the window as a dock on every desktop; reserves the strip it covers at the edge.
-    void setDock(QWidget* window, DockEdge edge);
-    // Keeps an existing window above others: a request to the window manager once mapped,
-    // the state property before that.
+    // Marks the window as a dock on every desktop, out of task lists and pagers; reserves the
+    // strip that place (logical pixels) covers at the edge.
+    void setDock(QWidget* window, DockEdge edge, const QRect& place);
+    // Keeps an existing window above others. States like this one go in the property while
+    // the window is unmapped, and as a request to the window manager once it may be managed.
     void setAbove(QWidget* window);
+    // Keeps an existing window out of task lists and pagers.
+    void setSkipTaskbar(QWidget* window);
+    // Whether the window is on the screen: mapped, and so are the frames around it.
+    bool isViewable(QWidget* window) const;
+    // Asks for the window at place and for it to be mapped, as when it was first shown: a
+    // window manager that dropped the first request sees this one.
+    void mapAt(QWidget* window, const QRect& place);
+    // Whether an X event (xcb_generic_event_t) says that a window manager has come, gone or
+    // been replaced: it names its check window on the root.
+    bool isWindowManagerChange(const void* event) const;
     // Names the window exactly so (_NET_WM_NAME and WM_NAME), where Qt would add to it.
     void setName(QWidget* window, const QString& name);
     void flush();

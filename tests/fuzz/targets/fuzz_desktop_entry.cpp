@@ -1,8 +1,13 @@
 // A desktop entry of any bytes: the keys read from it, written out again by the desktop-entry
 // rules, read back the same; the words of its Exec value, quoted again by those rules, split
-// back the same; and the program an Exec value starts is one of its words.
+// back the same; the program an Exec value starts is one of its words; filling in the field
+// codes keeps every character whole; and the entry dropped on a program button is stored as
+// bytes that read back as the program, the title and the very arguments it starts.
+#include "platform/RawBytes.h"
 #include "platform/linux/icons/DesktopIcons.h"
+#include "programs/DroppedProgram.h"
 
+#include <QProcess>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,6 +63,52 @@ QString quoted(const QString& word)
     return out + u'"';
 }
 
+// Whether every surrogate of the text has its other half: the text is whole characters.
+bool wholeCharacters(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+QString installed(const QString& name)
+{
+    return QStringLiteral("/usr/bin/") + name;
+}
+
+// The field codes filled in, and the entry a drop of it stores.
+void checkDroppedEntry(QByteArrayView text, const DesktopEntry& entry)
+{
+    const QString entryPath = QStringLiteral("/home/u/\U0001D11E tool.desktop");
+    const QStringList files{QStringLiteral("/tmp/a b"), QStringLiteral("/tmp/\U0001D11E")};
+    for (const QString& argument : execArguments(entry, entryPath, files))
+        check(wholeCharacters(argument), "filling in a field code split a character");
+
+    const kestrel::DesktopEntryProgram dropped =
+        kestrel::desktopEntryFields(text, entryPath, installed);
+    if (!dropped.refusal.isEmpty())
+        return;
+    const kestrel::FormattedEntry formatted = kestrel::formatProgramEntry(dropped.fields);
+    if (formatted.refusal != kestrel::EntryRefusal::None)
+        return;
+    const QByteArray stored = kestrel::encodeRawBytes(formatted.value);
+    check(kestrel::decodeRawBytes(stored) == formatted.value,
+          "the stored entry holds what its bytes cannot say");
+    const kestrel::ProgramEntry read = kestrel::parseProgramEntry(kestrel::decodeRawBytes(stored));
+    check(read.programPath == dropped.fields.programPath,
+          "the stored entry starts another program");
+    check(read.title == dropped.fields.title, "the stored entry has another title");
+    // The program button splits its parameters as a launch does.
+    QStringList arguments = execArguments(entry, entryPath).mid(1);
+    arguments.removeAll(QString());
+    check(QProcess::splitCommand(read.parameters) == arguments,
+          "the stored entry starts other arguments");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, unsigned long size)
@@ -83,5 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, unsigned long s
 
     const QString program = execProgram(entry.exec);
     check(program.isEmpty() || words.contains(program), "the program is not one of the Exec words");
+
+    checkDroppedEntry(text, entry);
     return 0;
 }

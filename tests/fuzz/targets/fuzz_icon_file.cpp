@@ -1,5 +1,5 @@
 // Any bytes as a Windows program, library or .ico file: the icon count stays within its bound,
-// each icon is built alone from views into the input and drawn at most 32x32, and no input costs
+// each icon is built alone from views into the input and drawn into 32x32, and no input costs
 // more than a few megabytes of memory.
 #include "AllocationPeak.h"
 #include "platform/linux/icons/FileIcons.h"
@@ -34,9 +34,9 @@ void checkIcon(QByteArrayView file, int index)
               "an image outside the file");
     const QImage drawn = loadIconFromData(file, index);
     check(drawn.isNull() || !group.images.isEmpty(), "an icon drawn without images");
-    check(drawn.isNull() || (drawn.width() <= 32 && drawn.height() <= 32 &&
+    check(drawn.isNull() || (drawn.size() == QSize(32, 32) &&
                              drawn.format() == QImage::Format_ARGB32_Premultiplied),
-          "an icon larger than 32x32 or of another format");
+          "an icon not drawn into 32x32 or of another format");
 }
 
 } // namespace

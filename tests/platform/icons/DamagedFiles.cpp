@@ -36,18 +36,17 @@ Outcome exercise(QByteArrayView file)
             EXPECT_LE(image.data() + image.size(), file.data() + file.size());
             const QImage decoded = decodeIconImage(image);
             if (!decoded.isNull()) {
-                EXPECT_LE(decoded.width(), kMaxImageSide);
-                EXPECT_LE(decoded.height(), kMaxImageSide);
+                EXPECT_LE(qint64(decoded.width()) * decoded.height(), kMaxImagePixels);
             }
         }
-        const QImage drawn = drawingImage(group);
+        const QImage chosen = chosenImage(group);
+        const QImage drawn = loadIconFromData(file, index);
+        EXPECT_EQ(drawn.isNull(), chosen.isNull());
         if (!drawn.isNull()) {
-            EXPECT_LE(drawn.width(), 32);
-            EXPECT_LE(drawn.height(), 32);
+            EXPECT_EQ(drawn.size(), QSize(32, 32));
             EXPECT_EQ(drawn.format(), QImage::Format_ARGB32_Premultiplied);
         }
-        EXPECT_EQ(sizeOf(loadIconFromData(file, index)), sizeOf(drawn));
-        outcome.icons.append(sizeOf(drawn));
+        outcome.icons.append(sizeOf(chosen));
     }
     EXPECT_TRUE(iconGroup(file, outcome.count).images.isEmpty()) << "no icon past the count";
     EXPECT_TRUE(loadIconFromData(file, outcome.count).isNull());

@@ -18,7 +18,7 @@ inline constexpr int kExercisedIcons = 16;
 struct Outcome
 {
     int count = 0;
-    QList<QSize> icons; // the drawn size of each icon looked at, QSize() for none
+    QList<QSize> icons; // the size of the image each icon looked at draws, QSize() for none
 };
 
 QSize sizeOf(const QImage& image);

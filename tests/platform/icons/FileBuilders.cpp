@@ -47,6 +47,40 @@ QByteArray groupDirectory(const QList<QByteArray>& icons, const QList<quint16>& 
 
 } // namespace
 
+QByteArray dibImage(const QImage& source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    const qsizetype width = image.width(), height = image.height();
+    const qsizetype maskStride = ((width + 31) / 32) * 4;
+    QByteArray dib(40 + width * 4 * height + maskStride * height, '\0');
+    putU32(dib, 0, 40);
+    putU32(dib, 4, quint32(width));
+    putU32(dib, 8, quint32(2 * height));
+    putU16(dib, 12, 1);
+    putU16(dib, 14, 32);
+    for (qsizetype y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(int(height - 1 - y)));
+        for (qsizetype x = 0; x < width; ++x)
+            putU32(dib, 40 + (y * width + x) * 4, row[x]); // BGRA in memory, as a DIB stores it
+    }
+    return dib;
+}
+
+QByteArray buildIco(const QList<QByteArray>& images)
+{
+    QByteArray ico(6 + 16 * images.size(), '\0');
+    putU16(ico, 2, 1);
+    putU16(ico, 4, quint16(images.size()));
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        putU16(ico, 6 + 16 * i + 4, 1);
+        putU16(ico, 6 + 16 * i + 6, 32);
+        putU32(ico, 6 + 16 * i + 8, quint32(images[i].size()));
+        putU32(ico, 6 + 16 * i + 12, quint32(ico.size()));
+        ico += images[i];
+    }
+    return ico;
+}
+
 BuiltPe buildPe(const PeSpec& spec)
 {
     constexpr quint32 kSectionRva = 0x1000;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 
 // Windows program files made byte by byte, for cases no tool at hand produces: 16-bit programs,
@@ -59,6 +60,13 @@ struct BuiltNe
 };
 
 BuiltNe buildNe(const NeSpec& spec);
+
+// An image as icon resources hold it: a BITMAPINFOHEADER with the height doubled, the pixels
+// bottom-up in 32 bits with their alpha, then an AND mask that hides nothing.
+QByteArray dibImage(const QImage& image);
+
+// An .ico file of the images (DIBs or PNGs); the directory names no sizes, as for 256 pixels.
+QByteArray buildIco(const QList<QByteArray>& images);
 
 void putU16(QByteArray& bytes, qsizetype offset, quint16 value);
 void putU32(QByteArray& bytes, qsizetype offset, quint32 value);

@@ -20,7 +20,7 @@ struct HostileCase
     const char* name;
     std::function<QByteArray()> bytes;
     int count;
-    QList<QSize> icons; // drawn sizes of the first icons; QSize() for none
+    QList<QSize> icons; // sizes of the images the first icons draw; QSize() for none
 };
 
 // The hand-made program or 16-bit program with one damage done to it.

@@ -20,13 +20,17 @@ struct IcoEntry
     const char* source;
     int bitsPerPixel;
     bool png;
+    // Drawn alone: each pixel a factor x factor square from (at, at) of the 32x32 room; 0 for an
+    // image larger than the room, which is shrunk.
+    int factor;
+    int at;
 };
 
 const IcoEntry kEntries[] = {
-    {0, "ico-1bit-33.png", 1, false},   {1, "ico-4bit-16.png", 4, false},
-    {2, "ico-8bit-32.png", 8, false},   {3, "ico-24bit-20.png", 24, false},
-    {4, "ico-32bit-32.png", 32, false}, {5, "ico-32bit-48.png", 32, false},
-    {6, "ico-png-256.png", 32, true},   {7, "ico-32bit-24.png", 32, false},
+    {0, "ico-1bit-33.png", 1, false, 0, 0},   {1, "ico-4bit-16.png", 4, false, 2, 0},
+    {2, "ico-8bit-32.png", 8, false, 1, 0},   {3, "ico-24bit-20.png", 24, false, 1, 6},
+    {4, "ico-32bit-32.png", 32, false, 1, 0}, {5, "ico-32bit-48.png", 32, false, 0, 0},
+    {6, "ico-png-256.png", 32, true, 0, 0},   {7, "ico-32bit-24.png", 32, false, 1, 4},
 };
 
 void PrintTo(const IcoEntry& entry, std::ostream* out)
@@ -83,7 +87,7 @@ TEST_P(IcoEntryTest, DecodesToTheSourcePixels)
     EXPECT_EQ(firstDifference(decodeIconImage(bytes), source), QString());
 }
 
-TEST_P(IcoEntryTest, AloneIsDrawnAtItsOwnSizeOrFittedInto32)
+TEST_P(IcoEntryTest, AloneFillsTheRoomOfAnIconOrIsCentredInIt)
 {
     const IcoEntry entry = GetParam();
     const QByteArray file = readFile(fixturePath("depths.ico"));
@@ -91,8 +95,9 @@ TEST_P(IcoEntryTest, AloneIsDrawnAtItsOwnSizeOrFittedInto32)
     ASSERT_GT(all.images.size(), entry.index);
     const QImage icon = drawingImage(IconGroup{{all.images[entry.index]}});
     const QImage source = sourceImage(entry.source);
-    if (source.width() <= 32) {
-        EXPECT_EQ(firstDifference(icon, source), QString());
+    if (entry.factor > 0) {
+        EXPECT_EQ(firstDifference(icon, inRoom(source, entry.factor, {entry.at, entry.at})),
+                  QString());
     } else {
         EXPECT_EQ(icon.size(), QSize(32, 32));
         EXPECT_EQ(icon.format(), QImage::Format_ARGB32_Premultiplied);

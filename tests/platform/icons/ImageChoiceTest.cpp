@@ -15,20 +15,21 @@ struct ChoiceCase
     const char* name;
     QList<int> images;
     int chosen; // position in images, -1 for none
-    QSize drawn;
+    QSize chosenSize;
 };
 
 const ChoiceCase kCases[] = {
     {"exact32WithMostColours", {1, 2, 4, 5}, 2, QSize(32, 32)},
     {"exact32WithMostColoursListedLater", {4, 2}, 0, QSize(32, 32)},
     {"onlyOne8Bit", {2}, 0, QSize(32, 32)},
-    {"largestThatFitsBeatsALargerOne", {1, 5}, 0, QSize(16, 16)},
-    {"smallerThatFitsBeatsAHugeOne", {6, 1}, 1, QSize(16, 16)},
-    {"largestOfTwoThatFit", {3, 7}, 1, QSize(24, 24)},
-    {"fittingBeatsMoreColoursAndSize", {0, 3}, 1, QSize(20, 20)},
-    {"leastShrunkOfTwoTooLarge", {6, 5, 0}, 2, QSize(32, 32)},
-    {"tooLargeIsShrunk", {5, 6}, 0, QSize(32, 32)},
-    {"pngOnlyIsShrunk", {6}, 0, QSize(32, 32)},
+    {"exact32BeatsLargerAndSmaller", {5, 1, 2}, 2, QSize(32, 32)},
+    {"aLargerOneBeatsASmallerOne", {1, 5}, 1, QSize(48, 48)},
+    {"aHugeOneBeatsASmallerOne", {6, 1}, 0, QSize(256, 256)},
+    {"largestOfTwoSmallerOnes", {3, 7}, 1, QSize(24, 24)},
+    {"aSlightlyLargerOneBeatsMoreColours", {0, 3}, 0, QSize(33, 33)},
+    {"leastShrunkOfTwoTooLarge", {6, 5, 0}, 2, QSize(33, 33)},
+    {"tooLargeIsShrunk", {5, 6}, 0, QSize(48, 48)},
+    {"pngOnlyIsShrunk", {6}, 0, QSize(256, 256)},
     {"empty", {}, -1, QSize()},
 };
 
@@ -41,7 +42,7 @@ class ImageChoiceTest : public ::testing::TestWithParam<ChoiceCase>
 {
 };
 
-TEST_P(ImageChoiceTest, ChoosesTheImageThatFits32Best)
+TEST_P(ImageChoiceTest, ChoosesTheImageThatFills32Best)
 {
     const ChoiceCase& c = GetParam();
     const QList<QByteArray> images = icoImages(readFile(fixturePath("depths.ico")));
@@ -50,8 +51,11 @@ TEST_P(ImageChoiceTest, ChoosesTheImageThatFits32Best)
     for (const int index : c.images)
         group.images.append(images[index]);
     EXPECT_EQ(chooseImage(group), c.chosen);
+    const QImage chosen = chosenImage(group);
+    EXPECT_EQ(chosen.isNull() ? QSize() : chosen.size(), c.chosenSize);
+    // Whatever its size, the image is drawn into the room of an icon.
     const QImage drawn = drawingImage(group);
-    EXPECT_EQ(drawn.isNull() ? QSize() : drawn.size(), c.drawn);
+    EXPECT_EQ(drawn.isNull() ? QSize() : drawn.size(), chosen.isNull() ? QSize() : QSize(32, 32));
     if (!drawn.isNull()) {
         EXPECT_EQ(drawn.format(), QImage::Format_ARGB32_Premultiplied);
     }
@@ -68,7 +72,9 @@ TEST(ImageChoice, FallsBackWhenTheBestImageDoesNotDecode)
     const QByteArray cut = images[4].first(60); // the header of a 32x32 image, no pixels
     group.images = {cut, QByteArrayView("not an image"), images[1]};
     EXPECT_EQ(chooseImage(group), 0);
-    EXPECT_EQ(firstDifference(drawingImage(group), sourceImage("ico-4bit-16.png")), QString());
+    EXPECT_EQ(firstDifference(chosenImage(group), sourceImage("ico-4bit-16.png")), QString());
+    EXPECT_EQ(firstDifference(drawingImage(group), inRoom(sourceImage("ico-4bit-16.png"), 2, {})),
+              QString());
 }
 
 } // namespace

@@ -34,7 +34,8 @@ TEST_P(NeProgramTest, IconsInTableOrder)
     EXPECT_EQ(countIconsInData(file), 2);
     EXPECT_EQ(firstDifference(loadIconFromData(file, 0), sourceImage("ico-8bit-32.png")),
               QString());
-    EXPECT_EQ(firstDifference(loadIconFromData(file, 1), sourceImage("ico-24bit-20.png")),
+    EXPECT_EQ(firstDifference(loadIconFromData(file, 1),
+                              inRoom(sourceImage("ico-24bit-20.png"), 1, {6, 6})),
               QString());
     EXPECT_TRUE(loadIconFromData(file, 2).isNull());
 }

@@ -31,12 +31,12 @@ bool writeIcon(const QString& path, int size, QRgb color)
     return QDir().mkpath(QFileInfo(path).path()) && image.save(path);
 }
 
-void expectIcon(const QImage& image, QRgb color, QSize size = QSize(32, 32))
+void expectIcon(const QImage& image, QRgb color)
 {
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), size);
+    EXPECT_EQ(image.size(), QSize(32, 32));
     EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
-    EXPECT_EQ(image.pixel(size.width() / 2, size.height() / 2), color);
+    EXPECT_EQ(image.pixel(16, 16), color);
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
 }
 
@@ -226,7 +226,12 @@ TEST_F(ProgramIconTest, ScalableDrawingsAreDrawnAtTheButtonSize)
     ASSERT_TRUE(QDir().mkpath(path("icons/hicolor/64x64/apps")));
     ASSERT_TRUE(
         writeFile(path("icons/hicolor/64x64/apps/wide.svg"), svgDrawing(64, 32, "#0000c8")));
-    expectIcon(hicolorIcon("wide", themes), kBlue, QSize(32, 16));
+    // Drawn 32x16, it is centred in the room: rows 8 to 23.
+    const QImage wide = hicolorIcon("wide", themes);
+    expectIcon(wide, kBlue);
+    EXPECT_EQ(qAlpha(wide.pixel(16, 7)), 0);
+    EXPECT_EQ(wide.pixel(16, 23), kBlue);
+    EXPECT_EQ(qAlpha(wide.pixel(16, 24)), 0);
 }
 
 TEST_F(ProgramIconTest, AProgramWhoseOnlyIconIsADrawing)
@@ -275,8 +280,13 @@ TEST_F(ProgramIconTest, PixmapsByNameWithOrWithoutExtension)
     ASSERT_TRUE(writeIcon(path("pixmaps/tool.png"), 32, kRed));
     ASSERT_TRUE(writeIcon(path("pixmaps/legacy.xpm"), 16, kBlue));
     expectIcon(pixmapIcon("tool", {path("pixmaps")}), kRed);
-    expectIcon(pixmapIcon("legacy", {path("pixmaps")}), kBlue, QSize(16, 16));
-    expectIcon(pixmapIcon("legacy.xpm", {path("pixmaps")}), kBlue, QSize(16, 16));
+    // 16 pixels: each one drawn as two by two, so the clear corner is 8x8.
+    for (const char* name : {"legacy", "legacy.xpm"}) {
+        const QImage legacy = pixmapIcon(name, {path("pixmaps")});
+        expectIcon(legacy, kBlue);
+        EXPECT_EQ(qAlpha(legacy.pixel(7, 7)), 0) << name;
+        EXPECT_EQ(legacy.pixel(8, 8), kBlue) << name;
+    }
     EXPECT_TRUE(pixmapIcon("absent", {path("pixmaps")}).isNull());
 }
 

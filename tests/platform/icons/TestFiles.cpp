@@ -124,6 +124,18 @@ QString firstDifference(const QImage& actual, const QImage& expected)
     return {};
 }
 
+QImage inRoom(const QImage& source, int factor, QPoint at)
+{
+    QImage room(32, 32, QImage::Format_ARGB32_Premultiplied);
+    room.fill(0);
+    const QImage pixels = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pixels.height() * factor; ++y) {
+        for (int x = 0; x < pixels.width() * factor; ++x)
+            room.setPixel(at.x() + x, at.y() + y, pixels.pixel(x / factor, y / factor));
+    }
+    return room;
+}
+
 ScopedEnvironment::~ScopedEnvironment()
 {
     for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,10 @@ QList<QList<ReferenceImage>> wrestoolGroups(const QString& file, QString* error)
 
 // The first pixel where two images differ, for failure messages; empty when they are equal.
 QString firstDifference(const QImage& actual, const QImage& expected);
+
+// A 32x32 picture, transparent but for the source with each of its pixels a factor x factor
+// square, its top left corner at `at`: how a small icon is drawn.
+QImage inRoom(const QImage& source, int factor, QPoint at);
 
 // Sets environment variables for one test and puts the old values back afterwards.
 class ScopedEnvironment

@@ -102,7 +102,9 @@ TEST(HandMadePe, MatchesWrestoolAndKeepsGroupOrder)
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         ASSERT_EQ(reference.size(), 3);
         EXPECT_EQ(countIcons(path), 3);
-        EXPECT_EQ(loadIcon(path, 0).size(), QSize(20, 20));
+        EXPECT_EQ(
+            firstDifference(loadIcon(path, 0), inRoom(sourceImage("ico-24bit-20.png"), 1, {6, 6})),
+            QString());
         EXPECT_EQ(firstDifference(loadIcon(path, 1), sourceImage("ico-32bit-32.png")), QString());
         EXPECT_EQ(firstDifference(loadIcon(path, 2), sourceImage("ico-32bit-32.png")), QString());
     }

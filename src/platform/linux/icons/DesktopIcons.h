@@ -27,9 +27,9 @@ QStringList desktopIconsFor(const QString& programPath);
 // Folders holding icon themes: ~/.icons, $XDG_DATA_HOME/icons, each $XDG_DATA_DIRS/icons.
 QStringList iconThemeDirs();
 
-// An image file fitted into 32x32 (never scaled up), ARGB32_Premultiplied; null if unreadable.
-// An .svg file is drawn to fit 32x32 through Qt's SVG module, on the QGuiApplication's thread
-// only (its text needs the application's fonts).
+// An image file drawn into a room of 32x32 as icons are (fitToDrawSize), ARGB32_Premultiplied;
+// null if unreadable. An .svg file is drawn to fit 32x32 through Qt's SVG module, on the
+// QGuiApplication's thread only (its text needs the application's fonts).
 QImage iconFileImage(const QString& file);
 
 // A theme icon through QIcon::fromTheme, with the XDG folders on the search path and "hicolor"

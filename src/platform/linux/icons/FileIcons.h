@@ -13,9 +13,9 @@ namespace kestrel::icons {
 // icon uses QIcon, so call this from the GUI thread.
 int countIcons(const QString& path);
 
-// The icon at index (from 0) as an ARGB32_Premultiplied image of at most 32x32: of the icon's
-// images the largest that fits 32x32, else the one needing the least shrinking. Null when there
-// is no such icon. Only that icon is read, at a cost bounded for any file.
+// The icon at index (from 0) as an ARGB32_Premultiplied image of 32x32: the image of the icon
+// that chooseImage prefers, drawn into the 32x32 as fitToDrawSize says. Null when there is no
+// such icon. Only that icon is read, at a cost bounded for any file.
 QImage loadIcon(const QString& path, int index);
 
 // The same for the bytes of a Windows program, library or .ico file.

@@ -12,7 +12,7 @@ namespace kestrel::icons {
 namespace {
 
 const QByteArrayView kPngSignature("\x89PNG\r\n\x1a\n", 8);
-constexpr int kPngAllocationLimitMb = 8; // a 256x256 image needs a quarter of one
+constexpr int kPngAllocationLimitMb = 8; // the largest image needs a quarter of one
 constexpr qsizetype kMaxPngBytes = qsizetype(2) << 20;
 
 struct DibHeader
@@ -24,6 +24,11 @@ struct DibHeader
     int paletteCount = 0;
     quint64 bitsOffset = 0;
 };
+
+bool withinPixelBound(qint64 width, qint64 height)
+{
+    return width >= 1 && height >= 1 && width * height <= kMaxImagePixels;
+}
 
 std::optional<DibHeader> readDibHeader(ByteReader& reader)
 {
@@ -37,8 +42,8 @@ std::optional<DibHeader> readDibHeader(ByteReader& reader)
     const quint32 colorsUsed = reader.u32(32);
     if (!reader.ok() || headerSize < kInfoHeaderSize || headerSize > kLargestHeaderSize)
         return std::nullopt;
-    if (width < 1 || width > kMaxImageSide || doubledHeight < 2 ||
-        doubledHeight > 2 * kMaxImageSide || compression != 0 /* BI_RGB */)
+    if (width < 1 || doubledHeight < 2 || !withinPixelBound(width, doubledHeight / 2) ||
+        compression != 0 /* BI_RGB */)
         return std::nullopt;
     if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 &&
         bitsPerPixel != 32)
@@ -67,8 +72,7 @@ std::optional<ImageInfo> readPngInfo(ByteReader& reader)
     const quint32 height = reader.u32BigEndian(20);
     const int bitDepth = reader.u8(24);
     const int colorType = reader.u8(25);
-    if (!reader.ok() || width < 1 || width > quint32(kMaxImageSide) || height < 1 ||
-        height > quint32(kMaxImageSide))
+    if (!reader.ok() || !withinPixelBound(width, height))
         return std::nullopt;
     int channels = 0;
     switch (colorType) {
@@ -172,23 +176,30 @@ QImage decodePng(QByteArrayView bytes)
     QImageReader reader(&buffer, "png");
     reader.setAllocationLimit(kPngAllocationLimitMb);
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxImageSide || size.height() > kMaxImageSide)
+    if (!size.isValid() || !withinPixelBound(size.width(), size.height()))
         return {};
     const QImage image = reader.read();
-    if (image.isNull() || image.width() > kMaxImageSide || image.height() > kMaxImageSide)
+    if (image.isNull() || !withinPixelBound(image.width(), image.height()))
         return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // Indices of the decodable-looking images of a group, best for drawing in kDrawSize first: the
-// images that fit, largest first; then those that must be shrunk, least shrunk first; the most
-// colours first among equals.
+// images that fill the room as they are (their longer side kDrawSize), largest first; then those
+// larger than the room, least shrunk first; only then the smaller ones, which are enlarged,
+// largest first. The most colours first among equals.
 QList<int> rankedImages(const IconGroup& group)
 {
+    enum class Fit
+    {
+        Fills,
+        Larger,
+        Smaller
+    };
     struct Candidate
     {
         int index;
-        bool fits;
+        Fit fit;
         int side; // the longer side
         int area;
         int bitsPerPixel;
@@ -198,19 +209,19 @@ QList<int> rankedImages(const IconGroup& group)
         const std::optional<ImageInfo> info = readImageInfo(group.images[i]);
         if (!info)
             continue;
-        const bool fits = info->width <= kDrawSize && info->height <= kDrawSize;
-        candidates.append({i, fits, qMax(info->width, info->height), info->width * info->height,
-                           info->bitsPerPixel});
+        const int side = qMax(info->width, info->height);
+        const Fit fit = side > kDrawSize    ? Fit::Larger
+                        : side == kDrawSize ? Fit::Fills
+                                            : Fit::Smaller;
+        candidates.append({i, fit, side, info->width * info->height, info->bitsPerPixel});
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) {
-                         if (a.fits != b.fits)
-                             return a.fits;
-                         if (a.fits && a.area != b.area)
-                             return a.area > b.area;
-                         if (!a.fits && a.side != b.side)
+                         if (a.fit != b.fit)
+                             return a.fit < b.fit;
+                         if (a.fit == Fit::Larger && a.side != b.side)
                              return a.side < b.side;
-                         if (!a.fits && a.area != b.area)
+                         if (a.area != b.area)
                              return a.area > b.area;
                          return a.bitsPerPixel > b.bitsPerPixel;
                      });
@@ -258,33 +269,57 @@ QImage fitToDrawSize(const QImage& original)
     if (original.isNull())
         return {};
     // In full colour: a palette image would be scaled back into its palette, dithered.
-    const QImage image = original.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (image.width() <= kDrawSize && image.height() <= kDrawSize)
+    QImage image = original.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int factor = 1;
+    if (image.width() <= kDrawSize && image.height() <= kDrawSize) {
+        factor = qMin(kDrawSize / image.width(), kDrawSize / image.height());
+    } else {
+        const QSize size =
+            image.size().scaled(kDrawSize, kDrawSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        // Shrinking to less than four fifths is large enough to smooth; a slight shrink keeps
+        // the pixels sharp.
+        const bool largeShrink =
+            image.width() * 4 > size.width() * 5 || image.height() * 4 > size.height() * 5;
+        image = image.scaled(size, Qt::IgnoreAspectRatio,
+                             largeShrink ? Qt::SmoothTransformation : Qt::FastTransformation);
+    }
+    if (factor == 1 && image.size() == QSize(kDrawSize, kDrawSize))
         return image;
-    const QSize size = image.size().scaled(kDrawSize, kDrawSize, Qt::KeepAspectRatio);
-    // Shrinking to less than four fifths is large enough to smooth; a slight shrink keeps the
-    // pixels sharp.
-    const bool largeShrink =
-        image.width() * 4 > size.width() * 5 || image.height() * 4 > size.height() * 5;
-    return image.scaled(size, Qt::IgnoreAspectRatio,
-                        largeShrink ? Qt::SmoothTransformation : Qt::FastTransformation);
+    QImage room(kDrawSize, kDrawSize, QImage::Format_ARGB32_Premultiplied);
+    room.fill(0);
+    const int width = image.width() * factor;
+    const int height = image.height() * factor;
+    const int left = (kDrawSize - width) / 2;
+    const int top = (kDrawSize - height) / 2;
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y / factor));
+        auto* out = reinterpret_cast<QRgb*>(room.scanLine(top + y)) + left;
+        for (int x = 0; x < width; ++x)
+            out[x] = in[x / factor];
+    }
+    return room;
 }
 
-QImage drawingImage(const IconGroup& group)
+QImage chosenImage(const IconGroup& group)
 {
     // A group of damaged images is tried only until this many pixels have been decoded.
-    constexpr qint64 kMaxDecodedPixels = qint64(4) * kMaxImageSide * kMaxImageSide;
+    constexpr qint64 kMaxDecodedPixels = 4 * kMaxImagePixels;
     qint64 decoded = 0;
     for (const int index : rankedImages(group)) {
         const std::optional<ImageInfo> info = readImageInfo(group.images[index]);
         decoded += qint64(info->width) * info->height;
         if (decoded > kMaxDecodedPixels)
             break;
-        const QImage image = decodeIconImage(group.images[index]);
+        QImage image = decodeIconImage(group.images[index]);
         if (!image.isNull())
-            return fitToDrawSize(image);
+            return image;
     }
     return {};
+}
+
+QImage drawingImage(const IconGroup& group)
+{
+    return fitToDrawSize(chosenImage(group));
 }
 
 } // namespace kestrel::icons

@@ -55,7 +55,7 @@ QImage svgImage(const QString& file)
     QPainter painter(&image);
     renderer.render(&painter, QRectF(QPointF(0, 0), fitted));
     painter.end();
-    return image;
+    return fitToDrawSize(image);
 }
 
 bool isSvgFile(const QString& file)
