@@ -5,7 +5,7 @@
 #include "platform/DisplayChoice.h"
 #include "platform/StartupTrace.h"
 #include "platform/forms/Controls.h"
-#include "platform/linux/FontconfigWarmUp.h"
+#include "platform/linux/FontWarmUp.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/TerminationSignals.h"
 #include "platform/linux/X11Probe.h"
@@ -96,6 +96,9 @@ int main(int argc, char* argv[])
     // The program ends only by an explicit end, never because its last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     kestrel::forms::installFontSubstitutions();
+    // Qt's list of the fonts is filled on a thread of its own too; it ends before the
+    // application object.
+    const kestrel::FontDatabaseWarmUp fontList(fonts);
     kestrel::trace::step("style and font names");
 
     kestrel::LinuxPlatform platform;
