@@ -140,10 +140,10 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
     const std::int64_t keep = std::min(edit.offset, size);
     const std::int64_t resume = std::min(edit.offset + edit.removed, size);
 
-    QString problem;
-    const QString target = filesync::finalTarget(path, &problem);
-    if (target.isEmpty())
-        return {cannotWrite(path, problem)};
+    const filesync::FinalTarget resolved = filesync::finalTarget(path);
+    if (resolved.path.isEmpty())
+        return {cannotWrite(path, resolved.problem)};
+    const QString& target = resolved.path;
     if (source.file) {
         // A book this user may not write is not replaced either.
         const int probe = ::open(QFile::encodeName(target).constData(),
@@ -181,7 +181,7 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
         }
         return true;
     };
-    auto fail = [](const QString& problem) { return BookOutcome{problem}; };
+    auto fail = [](const QString& why) { return BookOutcome{why}; };
 
     auto copyProblem = [&] {
         return out.error() != QFileDevice::NoError
@@ -227,16 +227,16 @@ BookOutcome rewriteBook(const QString& path, const BookEdit& edit)
     // machine that stops at once keeps one of them whole.
     if (!out.flush())
         return fail(cannotWrite(path, out.errorString()));
-    if (!filesync::syncFileData(out.handle(), &problem))
-        return fail(cannotWrite(path, problem));
+    if (const FileResult synced = filesync::syncFileData(out.handle()); !synced.ok())
+        return fail(cannotWrite(path, synced.problem));
     if (::rename(QFile::encodeName(out.fileName()).constData(),
                  QFile::encodeName(target).constData()) != 0)
         return fail(cannotWrite(path, systemError(errno)));
     out.setAutoRemove(false);
     // The new book has taken the old one's place; until its folder is synced, a machine that
     // stops may still bring back the old one.
-    if (!filesync::syncFolderOf(target, &problem))
-        return {cannotWrite(path, problem), true};
+    if (const FileResult synced = filesync::syncFolderOf(target); !synced.ok())
+        return {cannotWrite(path, synced.problem), true};
     return {};
 }
 
@@ -245,22 +245,25 @@ QByteArray recordBytes(const AddressRecord& record)
     return QByteArray(record.bytes.data(), kRecordSize);
 }
 
-// The records of a book file, as far as a book can hold them, for a search.
-std::optional<std::vector<AddressRecord>> readRecords(const QString& path, QString* problem)
+// The records of a book file, as far as a book can hold them, for a search; or why they
+// cannot be read.
+struct Records
+{
+    std::vector<AddressRecord> records;
+    QString problem;
+};
+
+Records readRecords(const QString& path)
 {
     Source source = openBook(path);
-    if (!source.problem.isEmpty()) {
-        *problem = source.problem;
-        return std::nullopt;
-    }
+    if (!source.problem.isEmpty())
+        return {{}, source.problem};
     const std::int64_t n = std::min<std::int64_t>(recordCount(source.size), kMaxAddressCount);
     std::vector<AddressRecord> records(n);
     const std::int64_t length = std::min(source.size, n * kRecordSize);
-    if (n > 0 && !readExactly(*source.file, records.front().bytes.data(), length)) {
-        *problem = cannotRead(path, source.file->errorString());
-        return std::nullopt;
-    }
-    return records;
+    if (n > 0 && !readExactly(*source.file, records.front().bytes.data(), length))
+        return {{}, cannotRead(path, source.file->errorString())};
+    return {std::move(records), {}};
 }
 
 } // namespace
@@ -365,17 +368,17 @@ EditOutcome saveEditedRecord(const QString& folder, Book book, int k, const Addr
                              const AddressRecord& record)
 {
     const QString path = bookPath(folder, book);
-    QString problem;
-    const auto records = readRecords(path, &problem);
-    if (!records)
-        return {{problem}};
+    const Records read = readRecords(path);
+    if (!read.problem.isEmpty())
+        return {{read.problem}};
+    const std::vector<AddressRecord>& records = read.records;
     int at = 0;
-    if (k >= 1 && k <= int(records->size()) && (*records)[k - 1] == original) {
+    if (k >= 1 && k <= int(records.size()) && records[k - 1] == original) {
         at = k;
     } else {
-        const auto found = std::find(records->begin(), records->end(), original);
-        if (found != records->end())
-            at = int(found - records->begin()) + 1;
+        const auto found = std::find(records.begin(), records.end(), original);
+        if (found != records.end())
+            at = int(found - records.begin()) + 1;
     }
     if (at == 0)
         return {AppendRecord(folder, book, record), EditSaved::AsNewEntry};

@@ -1,3 +1,4 @@
+// The address list.
 #pragma once
 
 #include "platform/forms/ControlArray.h"

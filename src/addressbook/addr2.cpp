@@ -139,6 +139,8 @@ void addr2::createControls()
         auto* box = add<TextBox>(QString::fromLatin1(fields[i].box), -1, fields[i].boxRect);
         box->setBackColor(rgb(255, 255, 255));
         box->setTag(QString::fromLatin1(fields[i].tag));
+        // A screen reader names an empty box after its label.
+        box->setDescription(QString::fromLatin1(fields[i].caption));
         box->setValidator(new StorableText(box, refused));
         box->onGotFocus = [this, box] { Text_GotFocus(box); };
         box->onKeyPress = [this, box](int& keyAscii) { Text_KeyPress(box, keyAscii); };

@@ -1,3 +1,4 @@
+// The address edit window.
 #pragma once
 
 #include "addressbook/AddressBook.h"

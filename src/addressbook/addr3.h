@@ -1,3 +1,4 @@
+// The dialer.
 #pragma once
 
 #include "platform/SerialService.h"

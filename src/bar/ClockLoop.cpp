@@ -73,9 +73,9 @@ void startClockLoop(App& app)
     (new ClockLoop(app, *bar))->pass();
 }
 
-void advanceClockMode(App& app, Form1& bar)
+void advanceClockMode(Shared& shared, Form1& bar)
 {
-    app.shared.TimeDisplay = nextClockMode(app.shared.TimeDisplay);
+    shared.TimeDisplay = nextClockMode(shared.TimeDisplay);
     showClockNow(bar);
 }
 

@@ -7,6 +7,7 @@
 namespace kestrel {
 
 struct App;
+struct Shared;
 class Form1;
 
 // The bar's clock: each pass sets the clock caption, runs the alarm check and the quiet-time
@@ -43,7 +44,7 @@ private:
 void startClockLoop(App& app);
 
 // A click on the clock: the next mode, shown at once.
-void advanceClockMode(App& app, Form1& bar);
+void advanceClockMode(Shared& shared, Form1& bar);
 
 // A pass of the bar's clock now, once it runs: after the clock mode or the alarm time changed.
 void showClockNow(Form1& bar);

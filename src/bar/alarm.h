@@ -1,3 +1,4 @@
+// The alarm window.
 #pragma once
 
 #include "platform/forms/ControlArray.h"

@@ -1,3 +1,4 @@
+// The hidden window that carries the bar's popup menu.
 #pragma once
 
 #include "platform/forms/Form.h"

@@ -267,7 +267,7 @@ void Form1::Command3D1_Click(int index)
         openAddressList();
         break;
     case 16:
-        advanceClockMode(m_app, *this);
+        advanceClockMode(m_app.shared, *this);
         break;
     case 17:
         dockAtTop();

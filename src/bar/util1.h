@@ -1,3 +1,4 @@
+// The bar.
 #pragma once
 
 #include "bar/Gauge.h"

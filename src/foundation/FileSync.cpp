@@ -18,25 +18,22 @@ QString systemError(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-bool syncFileData(int fd, QString* error)
+FileResult syncFileData(int fd)
 {
     if (::fdatasync(fd) == 0 || errno == EINVAL)
-        return true;
-    *error = systemError(errno);
-    return false;
+        return {};
+    return {systemError(errno)};
 }
 
-bool syncFolderOf(const QString& path, QString* error)
+FileResult syncFolderOf(const QString& path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = systemError(errno);
-        return false;
-    }
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    if (!synced)
-        *error = systemError(errno);
+    if (fd < 0)
+        return {systemError(errno)};
+    FileResult synced;
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        synced.problem = systemError(errno);
     ::close(fd);
     return synced;
 }
@@ -52,17 +49,16 @@ qint64 nanoseconds(const timespec& t)
 
 } // namespace
 
-QString finalTarget(const QString& path, QString* error)
+FinalTarget finalTarget(const QString& path)
 {
     QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     for (int hops = 0; hops < 40; ++hops) {
         const QFileInfo info(current);
         if (!info.isSymLink())
-            return current;
+            return {current, {}};
         current = QDir::cleanPath(info.symLinkTarget());
     }
-    *error = systemError(ELOOP);
-    return QString();
+    return {{}, systemError(ELOOP)};
 }
 
 QString temporaryFileTemplate(const QString& target)
@@ -73,8 +69,7 @@ QString temporaryFileTemplate(const QString& target)
 
 int removeStaleTemporaryFiles(const QString& path, qint64 maxAgeSeconds)
 {
-    QString error;
-    const QString target = finalTarget(path, &error);
+    const QString target = finalTarget(path).path;
     if (target.isEmpty())
         return 0;
     const QFileInfo info(target);

@@ -2,18 +2,30 @@
 
 #include <QString>
 
+namespace kestrel {
+
+// How a file operation of the writers went: no problem when it was done, otherwise why, in
+// words for the user (often the system's own: "No space left on device"). The reads of the
+// settings file and the book writer give their problem the same way.
+struct FileResult
+{
+    QString problem;
+    bool ok() const { return problem.isEmpty(); }
+};
+
+} // namespace kestrel
+
 namespace kestrel::filesync {
 
 // What makes a confirmed write last through a power cut: the file's data on the disk, and the
-// folder's entry of a file that was made or renamed into place. Each returns false with the
-// system's reason in error when the disk refuses; a file system that has nothing to sync
-// (EINVAL) counts as synced.
+// folder's entry of a file that was made or renamed into place. Each gives the system's reason
+// when the disk refuses; a file system that has nothing to sync (EINVAL) counts as synced.
 
 // The data of the open file fd (with its size).
-bool syncFileData(int fd, QString* error);
+FileResult syncFileData(int fd);
 
 // The folder that holds path, so that a name made or renamed there stays.
-bool syncFolderOf(const QString& path, QString* error);
+FileResult syncFolderOf(const QString& path);
 
 // The system's text for an errno value ("No space left on device").
 QString systemError(int code);
@@ -24,8 +36,13 @@ QString systemError(int code);
 // such files and remove them.
 
 // The file a path finally names once its symbolic links are followed, the last one possibly
-// dangling; empty with the reason when the links go round in a loop.
-QString finalTarget(const QString& path, QString* error);
+// dangling; no path, and the reason, when the links go round in a loop.
+struct FinalTarget
+{
+    QString path;
+    QString problem;
+};
+FinalTarget finalTarget(const QString& path);
 
 // The name pattern of the temporary file for target, as QTemporaryFile takes it:
 // "<folder>/<name>.tmp-XXXXXX".

@@ -1,7 +1,8 @@
 #include "foundation/Settings.h"
 
 #include "foundation/Shared.h"
-#include "platform/Platform.h"
+#include "platform/FileService.h"
+#include "platform/MessageService.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,7 +43,7 @@ QString maxSizeText()
 
 QString Settings::filePath(const Profile& profile) const
 {
-    const QString dir = m_platform.profileDirectory();
+    const QString dir = m_files.profileDirectory();
     if (const auto* name = std::get_if<QString>(&profile))
         return QDir::isAbsolutePath(*name) ? *name : QDir(dir).filePath(*name);
     return QDir(dir).filePath(kAppTitle + QStringLiteral(".ini"));
@@ -85,7 +86,7 @@ void Settings::tellRefused(const QString& path, const settingsfile::ReadResult& 
     cached.told = told;
     if (problem.isEmpty())
         return;
-    m_platform.messageBox(nullptr,
+    m_messages.messageBox(nullptr,
                           QStringLiteral("The settings file %1 %2.\n\nKestrel uses its default "
                                          "settings and leaves the file as it is; settings "
                                          "changed now cannot be saved in it.")
@@ -104,40 +105,36 @@ QString Settings::ReadSetting(const QString& section, const QString& key,
     return leftCharacters(value, kMaxValueLength);
 }
 
-bool Settings::writeOnce(const QString& path, const QString& section, const Values& values,
-                         QString* error) const
+FileResult Settings::writeOnce(const QString& path, const QString& section,
+                               const Values& values) const
 {
     using namespace settingsfile;
     // Written through its links: a link stays a link, and a dangling one gets its file.
-    const QString target = finalTarget(path, error);
-    if (target.isEmpty())
-        return false;
+    const FinalTarget resolved = finalTarget(path);
+    if (resolved.path.isEmpty())
+        return {resolved.problem};
+    const QString& target = resolved.path;
     ReadResult existing = readFile(target);
     switch (existing.status) {
     case ReadStatus::Read:
         break;
     case ReadStatus::Missing:
-        if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
-            *error = QStringLiteral("The folder %1 cannot be made.")
-                         .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
-            return false;
-        }
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            return {QStringLiteral("The folder %1 cannot be made.")
+                        .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()))};
         break;
     // Never replace a file whose contents could not be read: that would lose them.
     case ReadStatus::NotRegular:
-        *error = QStringLiteral("it is not a regular file");
-        return false;
+        return {QStringLiteral("it is not a regular file")};
     case ReadStatus::TooLarge:
-        *error = QStringLiteral("it is larger than a settings file can be (%1)").arg(maxSizeText());
-        return false;
+        return {QStringLiteral("it is larger than a settings file can be (%1)").arg(maxSizeText())};
     case ReadStatus::Failed:
-        *error = existing.error;
-        return false;
+        return {existing.problem};
     }
     QByteArray updated = std::move(existing.content);
     for (const auto& [key, value] : values)
         updated = ini::Document(std::move(updated)).withValue(section, key, value);
-    return replaceFile(target, updated, existing.stamp, error, m_writeFilter);
+    return replaceFile(target, updated, existing.stamp, m_writeFilter);
 }
 
 bool Settings::WriteSetting(const QString& section, const QString& key, const QString& value,
@@ -159,7 +156,7 @@ bool Settings::WriteSettings(const QString& section, const Values& values, const
             keys.size() == 1
                 ? QStringLiteral("its value holds")
                 : QStringLiteral("the value of %1 holds").arg(unfit.join(QStringLiteral(", ")));
-        m_platform.messageBox(
+        m_messages.messageBox(
             nullptr,
             QStringLiteral("%1 %2 not saved: %3 a line break or a NUL "
                            "character, which a line of the settings file "
@@ -170,20 +167,21 @@ bool Settings::WriteSettings(const QString& section, const Values& values, const
         return false;
     }
     const QString path = filePath(profile);
-    QString error;
+    FileResult written;
     for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
-        m_platform.yield();
-        if (writeOnce(path, section, values, &error)) {
+        m_messages.yield();
+        written = writeOnce(path, section, values);
+        if (written.ok()) {
             m_cache.erase(path);
             return true;
         }
         if (attempt < kWriteAttempts)
             QThread::msleep(20 * attempt);
     }
-    m_platform.messageBox(nullptr,
+    m_messages.messageBox(nullptr,
                           QStringLiteral("%1 could not be saved.\n\n"
                                          "The file %2 cannot be written: %3")
-                              .arg(keyList(keys), QDir::toNativeSeparators(path), error),
+                              .arg(keyList(keys), QDir::toNativeSeparators(path), written.problem),
                           kAppTitle, MessageIcon::Exclamation, MessageButtons::Ok);
     return false;
 }

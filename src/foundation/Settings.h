@@ -11,7 +11,8 @@
 
 namespace kestrel {
 
-class Platform;
+class FileService;
+class MessageService;
 
 // The settings file "Kestrel.ini" in the profile directory, read and written one key at a
 // time. The file is read again whenever it changed since the last read (its size, time of
@@ -28,7 +29,9 @@ public:
     static constexpr int kWriteAttempts = 5;
     static constexpr int kMaxValueLength = 249;
 
-    explicit Settings(Platform& platform) : m_platform(platform) {}
+    // The files give the profile directory; the messages tell the user what was not read or
+    // saved, and yield before each write.
+    Settings(FileService& files, MessageService& messages) : m_files(files), m_messages(messages) {}
 
     QString filePath(const Profile& profile = 1) const;
 
@@ -74,10 +77,10 @@ private:
     const ini::Document* document(const QString& path) const;
     void tellRefused(const QString& path, const settingsfile::ReadResult& result,
                      Cached& cached) const;
-    bool writeOnce(const QString& path, const QString& section, const Values& values,
-                   QString* error) const;
+    FileResult writeOnce(const QString& path, const QString& section, const Values& values) const;
 
-    Platform& m_platform;
+    FileService& m_files;
+    MessageService& m_messages;
     mutable std::map<QString, Cached> m_cache;
     settingsfile::DeviceFilter m_writeFilter;
 };

@@ -25,17 +25,13 @@ QString errnoText(int code)
 // Whether this user may write the file as it stands. The rename asks only the folder, so it
 // would replace a file its user may not write: the file is asked first. Root, whom
 // permissions do not stop, is held to the file's mode: a file nobody may write is not written.
-bool mayWrite(const QString& path, const Stamp& existing, QString* error)
+FileResult mayWrite(const QString& path, const Stamp& existing)
 {
-    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0) {
-        *error = errnoText(errno);
-        return false;
-    }
-    if (::geteuid() == 0 && (existing.mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        *error = errnoText(EACCES);
-        return false;
-    }
-    return true;
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
+        return {errnoText(errno)};
+    if (::geteuid() == 0 && (existing.mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return {errnoText(EACCES)};
+    return {};
 }
 
 qint64 nanoseconds(const timespec& t)
@@ -100,7 +96,7 @@ ReadResult readFile(const QString& path, qint64 maxSize)
     // Looked at before it is opened: opening a device or a FIFO can block or act on it.
     if (::stat(name.constData(), &st) != 0) {
         r.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Failed;
-        r.error = errnoText(errno);
+        r.problem = errnoText(errno);
         return r;
     }
     r.stamp = stampFrom(st);
@@ -116,7 +112,7 @@ ReadResult readFile(const QString& path, qint64 maxSize)
     Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
         r.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
-        r.error = errnoText(errno);
+        r.problem = errnoText(errno);
         return r;
     }
     r.stamp = stampFrom(st);
@@ -135,7 +131,7 @@ ReadResult readFile(const QString& path, qint64 maxSize)
             continue;
         if (n < 0) {
             r.status = ReadStatus::Failed;
-            r.error = errnoText(errno);
+            r.problem = errnoText(errno);
             return r;
         }
         if (n == 0)
@@ -152,33 +148,32 @@ ReadResult readFile(const QString& path, qint64 maxSize)
     return r;
 }
 
-bool writeAll(QIODevice& device, const QByteArray& data, QString* error)
+FileResult writeAll(QIODevice& device, const QByteArray& data)
 {
     qint64 done = 0;
     while (done < data.size()) {
         const qint64 n = device.write(data.constData() + done, data.size() - done);
-        if (n <= 0) {
-            *error = n < 0 ? device.errorString()
-                           : QStringLiteral("no more than %1 of %2 bytes could be written")
-                                 .arg(done)
-                                 .arg(data.size());
-            return false;
-        }
+        if (n < 0)
+            return {device.errorString()};
+        if (n == 0)
+            return {QStringLiteral("no more than %1 of %2 bytes could be written")
+                        .arg(done)
+                        .arg(data.size())};
         done += n;
     }
-    return true;
+    return {};
 }
 
-bool replaceFile(const QString& path, const QByteArray& data, const Stamp& existing, QString* error,
-                 const DeviceFilter& filter)
+FileResult replaceFile(const QString& path, const QByteArray& data, const Stamp& existing,
+                       const DeviceFilter& filter)
 {
-    if (existing.exists && !mayWrite(path, existing, error))
-        return false;
-    QTemporaryFile temp(filesync::temporaryFileTemplate(path));
-    if (!temp.open()) {
-        *error = temp.errorString();
-        return false;
+    if (existing.exists) {
+        if (FileResult allowed = mayWrite(path, existing); !allowed.ok())
+            return allowed;
     }
+    QTemporaryFile temp(filesync::temporaryFileTemplate(path));
+    if (!temp.open())
+        return {temp.errorString()};
     if (existing.exists) {
         // A write made by root must not hand a user's file to root.
         // Only root can give a file to another user; anyone else's write makes it their own,
@@ -200,23 +195,19 @@ bool replaceFile(const QString& path, const QByteArray& data, const Stamp& exist
     }
     // Every write, the flush and the sync are checked: any of them can meet a full disk, and
     // the old file is replaced only by a new one known to be complete.
-    if (!writeAll(*device, data, error))
-        return false;
-    if (!temp.flush()) {
-        *error = temp.errorString();
-        return false;
-    }
-    if (!filesync::syncFileData(temp.handle(), error))
-        return false;
+    if (FileResult written = writeAll(*device, data); !written.ok())
+        return written;
+    if (!temp.flush())
+        return {temp.errorString()};
+    if (FileResult synced = filesync::syncFileData(temp.handle()); !synced.ok())
+        return synced;
     temp.close();
     if (::rename(QFile::encodeName(temp.fileName()).constData(),
-                 QFile::encodeName(path).constData()) != 0) {
-        *error = errnoText(errno);
-        return false;
-    }
+                 QFile::encodeName(path).constData()) != 0)
+        return {errnoText(errno)};
     temp.setAutoRemove(false);
     // The rename itself reaches the disk only with its folder.
-    return filesync::syncFolderOf(path, error);
+    return filesync::syncFolderOf(path);
 }
 
 } // namespace kestrel::settingsfile

@@ -46,7 +46,7 @@ enum class ReadStatus
     Missing,    // nothing at the path (a dangling link included)
     NotRegular, // a folder, FIFO, device or socket: never opened for reading or replaced
     TooLarge,   // larger than kMaxSize: never read or replaced
-    Failed      // could not be read for another reason, given in error
+    Failed      // could not be read for another reason, given in problem
 };
 
 struct ReadResult
@@ -54,17 +54,18 @@ struct ReadResult
     ReadStatus status = ReadStatus::Missing;
     QByteArray content;
     Stamp stamp;
-    QString error;
+    QString problem;
 };
 
 // Reads the file without ever blocking on a FIFO or reading more than maxSize + 1 bytes.
 ReadResult readFile(const QString& path, qint64 maxSize = kMaxSize);
 
+using filesync::FinalTarget;
 using filesync::finalTarget;
 
 // Writes all of data to the device. Stops at the first write that fails or makes no progress
 // and gives the device's reason.
-bool writeAll(QIODevice& device, const QByteArray& data, QString* error);
+FileResult writeAll(QIODevice& device, const QByteArray& data);
 
 // Stands a device between the writer and the file it writes; tests give one that fails.
 using DeviceFilter = std::function<std::unique_ptr<QIODevice>(QIODevice& file)>;
@@ -74,9 +75,9 @@ using DeviceFilter = std::function<std::unique_ptr<QIODevice>(QIODevice& file)>;
 // rename, so that the rename is on disk too. When the file exists (as existing describes it),
 // the new one gets its owner and permissions; a file this user may not write is not replaced
 // (for root: one whose mode lets nobody write). On any failure before the rename the old file
-// is left as it was and the temporary file is removed; error says why.
-bool replaceFile(const QString& path, const QByteArray& data, const Stamp& existing, QString* error,
-                 const DeviceFilter& filter = {});
+// is left as it was and the temporary file is removed; the result says why.
+FileResult replaceFile(const QString& path, const QByteArray& data, const Stamp& existing,
+                       const DeviceFilter& filter = {});
 
 // The temporary files that replaceFile leaves when the program is killed while writing
 // ("Kestrel.ini.tmp-" and six letters or digits) are removed at the next start by this.

@@ -1,3 +1,4 @@
+// The splash window.
 #pragma once
 
 #include "foundation/Startup.h"

@@ -88,13 +88,14 @@ std::optional<QDate> logDateOf(const QByteArray& record, const QDate& today)
     static const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})$"));
     const QString text = QString::fromLatin1(trimmedRecord(record));
     QDate date;
-    if (const auto m = iso.match(text); m.hasMatch()) {
-        date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    } else if (const auto m = us.match(text); m.hasMatch()) {
-        int year = m.captured(3).toInt();
-        if (m.capturedLength(3) == 2)
+    if (const auto isoDate = iso.match(text); isoDate.hasMatch()) {
+        date = QDate(isoDate.captured(1).toInt(), isoDate.captured(2).toInt(),
+                     isoDate.captured(3).toInt());
+    } else if (const auto usDate = us.match(text); usDate.hasMatch()) {
+        int year = usDate.captured(3).toInt();
+        if (usDate.capturedLength(3) == 2)
             year = yearOfTwoDigits(year, today.year());
-        date = QDate(year, m.captured(1).toInt(), m.captured(2).toInt());
+        date = QDate(year, usDate.captured(1).toInt(), usDate.captured(2).toInt());
     }
     if (!date.isValid())
         return std::nullopt;
@@ -117,28 +118,26 @@ QString logViewerLine(const QByteArray& record, const QDate& today, const QLocal
     return QStringLiteral("Not a date: ") + logRecordText(record);
 }
 
-bool MaintenanceLog::open(const QString& directory, const QString& name)
+FileResult MaintenanceLog::open(const QString& directory, const QString& name)
 {
     close();
-    m_error.clear();
+    m_openProblem.clear();
     m_path = logFilePath(directory, name);
     const QFileInfo info(m_path);
-    if (info.isDir()) {
-        m_error = QStringLiteral("It is a folder.");
-        return false;
-    }
-    if ((info.exists() || info.isSymLink()) && !info.isFile()) {
-        m_error = QStringLiteral("It is not a plain file.");
-        return false;
-    }
+    if (info.isDir())
+        m_openProblem = QStringLiteral("It is a folder.");
+    else if ((info.exists() || info.isSymLink()) && !info.isFile())
+        m_openProblem = QStringLiteral("It is not a plain file.");
+    if (!m_openProblem.isEmpty())
+        return {m_openProblem};
     m_file.setFileName(m_path);
     if (m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        return true;
-    m_error = m_file.errorString();
+        return {};
+    m_openProblem = m_file.errorString();
     // A log that cannot be written can still be read.
     if (info.exists() && m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return true;
-    return false;
+        return {};
+    return {m_openProblem};
 }
 
 void MaintenanceLog::close()
@@ -159,74 +158,65 @@ QByteArray MaintenanceLog::record(qint64 number)
     return m_file.read(kLogRecordBytes);
 }
 
-bool MaintenanceLog::writable()
+FileResult MaintenanceLog::writable() const
 {
-    if (!m_file.isOpen()) {
-        // Why the open failed is the better reason.
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("It is not open.");
-        return false;
-    }
-    if (!m_file.isWritable()) {
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("It can only be read.");
-        return false;
-    }
-    return true;
+    // Why the open failed is the better reason.
+    if (!m_file.isOpen())
+        return {m_openProblem.isEmpty() ? QStringLiteral("It is not open.") : m_openProblem};
+    if (!m_file.isWritable())
+        return {m_openProblem.isEmpty() ? QStringLiteral("It can only be read.") : m_openProblem};
+    return {};
 }
 
-qint64 MaintenanceLog::append(const QByteArray& bytes)
+MaintenanceLog::Appended MaintenanceLog::append(const QByteArray& bytes)
 {
-    if (!writable())
-        return 0;
+    if (const FileResult allowed = writable(); !allowed.ok())
+        return {0, allowed.problem};
     const int fd = m_file.handle();
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        m_error = filesync::systemError(errno);
-        return 0;
-    }
+    if (::fstat(fd, &st) != 0)
+        return {0, filesync::systemError(errno)};
     const qint64 before = st.st_size;
     const qint64 number = before / kLogRecordBytes + 1;
     const qint64 offset = (number - 1) * kLogRecordBytes;
     const QByteArray data = paddedRecord(bytes);
     // Written with the system's own calls: a disk that fills up in the middle of the record
     // takes part of it, and only the call that fails after that says why.
+    FileResult written;
     qint64 done = 0;
-    bool written = true;
-    while (written && done < data.size()) {
+    while (written.ok() && done < data.size()) {
         const ssize_t n =
             ::pwrite(fd, data.constData() + done, size_t(data.size() - done), offset + done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            m_error = n < 0 ? filesync::systemError(errno)
-                            : QStringLiteral("It took %1 of %2 bytes.").arg(done).arg(data.size());
-            written = false;
-        }
+        if (n <= 0)
+            written.problem =
+                n < 0 ? filesync::systemError(errno)
+                      : QStringLiteral("It took %1 of %2 bytes.").arg(done).arg(data.size());
         done += qMax<ssize_t>(n, 0);
     }
-    if (written && filesync::syncFileData(fd, &m_error) && filesync::syncFolderOf(m_path, &m_error))
-        return number;
+    if (written.ok())
+        written = filesync::syncFileData(fd);
+    if (written.ok())
+        written = filesync::syncFolderOf(m_path);
+    if (written.ok())
+        return {number, {}};
     // A record cut short would read as a record that is no date; one not known to be on the
     // disk is not reported as written.
     (void)::ftruncate(fd, before);
-    return 0;
+    return {0, written.problem};
 }
 
-bool MaintenanceLog::takeBack(qint64 number, const QByteArray& bytes)
+FileResult MaintenanceLog::takeBack(qint64 number, const QByteArray& bytes)
 {
-    if (!writable())
-        return false;
+    if (FileResult allowed = writable(); !allowed.ok())
+        return allowed;
     const qint64 end = number * kLogRecordBytes;
-    if (number < 1 || size() != end || record(number) != paddedRecord(bytes)) {
-        m_error = QStringLiteral("The record is no longer the last one.");
-        return false;
-    }
-    if (::ftruncate(m_file.handle(), end - kLogRecordBytes) != 0) {
-        m_error = filesync::systemError(errno);
-        return false;
-    }
-    return filesync::syncFileData(m_file.handle(), &m_error);
+    if (number < 1 || size() != end || record(number) != paddedRecord(bytes))
+        return {QStringLiteral("The record is no longer the last one.")};
+    if (::ftruncate(m_file.handle(), end - kLogRecordBytes) != 0)
+        return {filesync::systemError(errno)};
+    return filesync::syncFileData(m_file.handle());
 }
 
 } // namespace kestrel

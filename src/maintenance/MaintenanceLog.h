@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/FileSync.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QFile>
@@ -80,36 +82,43 @@ public:
     MaintenanceLog(const MaintenanceLog&) = delete;
     MaintenanceLog& operator=(const MaintenanceLog&) = delete;
 
-    // Opens the log called name (see logFilePath) in directory. On failure errorString()
-    // says why.
-    bool open(const QString& directory, const QString& name);
+    // Opens the log called name (see logFilePath) in directory, or says why it cannot.
+    FileResult open(const QString& directory, const QString& name);
     void close();
 
     bool isOpen() const { return m_file.isOpen(); }
     bool isWritable() const { return m_file.isOpen() && m_file.isWritable(); }
     // The file the log is, or would have been, opened as.
     QString filePath() const { return m_path; }
-    // Why the last open or write failed.
-    QString errorString() const { return m_error; }
 
     qint64 size() const;
     // The bytes of record number: 10, fewer for a partial record at the end, none beyond.
     QByteArray record(qint64 number);
+
+    // The record an append wrote (counted from 1), or why it wrote none.
+    struct Appended
+    {
+        qint64 number = 0;
+        QString problem;
+        bool ok() const { return problem.isEmpty(); }
+    };
     // Appends a record (padded with blanks or cut to 10 bytes) after the last whole record of
     // the file as it is now: a partial record at the end is overwritten, records another
     // program appended since the log was opened are kept. The record is on the disk, and the
-    // name of a new log in its folder, before this returns. Returns the record's number, or 0
-    // when the write failed; a failed write leaves the file as long as it was.
-    qint64 append(const QByteArray& bytes);
+    // name of a new log in its folder, before this returns. A failed write leaves the file as
+    // long as it was.
+    Appended append(const QByteArray& bytes);
     // Takes back the record number that append wrote, as long as it is still the last one and
     // holds the same bytes: a record written after it is never cut off.
-    bool takeBack(qint64 number, const QByteArray& bytes);
+    FileResult takeBack(qint64 number, const QByteArray& bytes);
 
 private:
-    bool writable();
+    FileResult writable() const;
 
     QString m_path;
-    QString m_error;
+    // Why the last open could not open the log for writing: it opened it for reading only, or
+    // not at all.
+    QString m_openProblem;
     mutable QFile m_file;
 };
 

@@ -70,7 +70,7 @@ std::int16_t CheckDue(const QString& directory, const QString& logName, std::int
                       const QDate& today)
 {
     MaintenanceLog log;
-    if (!log.open(directory, logName))
+    if (!log.open(directory, logName).ok())
         return interval;
     const qint64 last = dueCheckRecordCount(log.size());
     if (last == 0)

@@ -1,7 +1,5 @@
 #include "maintenance/ToolStart.h"
 
-#include "platform/Platform.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -17,12 +15,13 @@ bool runnable(const QString& path)
 
 } // namespace
 
-QString findTool(Platform& platform, const QString& name)
+QString findTool(const QString& programDirectory,
+                 const std::function<QString(const QString&)>& find, const QString& name)
 {
-    const QString local = QDir(platform.programDirectory()).filePath(name);
+    const QString local = QDir(programDirectory).filePath(name);
     if (runnable(local))
         return QFileInfo(local).absoluteFilePath();
-    const QString found = platform.findExecutable(name);
+    const QString found = find(name);
     return runnable(found) ? found : QString();
 }
 

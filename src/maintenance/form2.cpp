@@ -132,7 +132,8 @@ void Form2::Form_Load()
         return;
     const MaintenanceJob job = *m_job;
     MaintenanceLog log;
-    const bool readable = log.open(m_app.platform.programDirectory(), jobInfo(job).logName);
+    const FileResult opened = log.open(m_app.platform.programDirectory(), jobInfo(job).logName);
+    const bool readable = opened.ok();
     m_logFile = log.filePath();
     if (readable)
         shared.LogCount = promptRecordCount(log.size());
@@ -156,7 +157,7 @@ void Form2::Form_Load()
     // Not the prompt's own words, so in a smaller face to fit the file and the reason.
     Label2->setFont(makeFont(QStringLiteral("MS Sans Serif"), 8.25, true));
     Label2->setCaption(readable ? undatedLogMessage(file, logRecordText(last))
-                                : unreadableLogMessage(file, log.errorString()));
+                                : unreadableLogMessage(file, opened.problem));
 }
 
 void Form2::showMessage(const QString& name, std::int16_t due)
@@ -199,25 +200,26 @@ bool Form2::appendRecord()
 {
     Shared& shared = m_app.shared;
     MaintenanceLog log;
-    qint64 number = 0;
-    if (log.open(m_app.platform.programDirectory(), jobInfo(*m_job).logName))
-        number = log.append(shared.LogRecord.LogDate.toLatin1());
+    const FileResult opened = log.open(m_app.platform.programDirectory(), jobInfo(*m_job).logName);
+    const MaintenanceLog::Appended appended = opened.ok()
+                                                  ? log.append(shared.LogRecord.LogDate.toLatin1())
+                                                  : MaintenanceLog::Appended{0, opened.problem};
     m_logFile = log.filePath();
-    if (number > 0) {
-        shared.LogCount = number;
-        m_appended = number;
+    if (appended.ok()) {
+        shared.LogCount = appended.number;
+        m_appended = appended.number;
         return true;
     }
     failed(QStringLiteral("The date could not be logged.\n\nThe log %1 cannot be written: %2")
-               .arg(QDir::toNativeSeparators(log.filePath()), log.errorString()));
+               .arg(QDir::toNativeSeparators(log.filePath()), appended.problem));
     return false;
 }
 
 void Form2::takeBackRecord()
 {
     MaintenanceLog log;
-    if (log.open(m_app.platform.programDirectory(), jobInfo(*m_job).logName) &&
-        log.takeBack(m_appended, m_app.shared.LogRecord.LogDate.toLatin1()))
+    if (log.open(m_app.platform.programDirectory(), jobInfo(*m_job).logName).ok() &&
+        log.takeBack(m_appended, m_app.shared.LogRecord.LogDate.toLatin1()).ok())
         m_app.shared.LogCount = m_appended - 1;
 }
 
@@ -253,7 +255,10 @@ void Form2::Command3D1_Click(int index)
             return done();
         // Checked before anything is logged, so that a missing tool is not recorded as run.
         command = toolCommand(job, jobBackupSet(shared, job));
-        tool = findTool(platform, command.program);
+        tool = findTool(
+            platform.programDirectory(),
+            [&platform](const QString& name) { return platform.findExecutable(name); },
+            command.program);
         if (tool.isEmpty()) {
             platform.beep();
             platform.messageBox(this, kLaunchFailedText, kLaunchFailedTitle, MessageIcon::None,

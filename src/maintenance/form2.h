@@ -1,3 +1,4 @@
+// The due prompt.
 #pragma once
 
 #include "maintenance/Schedule.h"

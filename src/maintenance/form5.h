@@ -1,3 +1,4 @@
+// The interval dialog.
 #pragma once
 
 #include "platform/forms/Form.h"

@@ -54,7 +54,7 @@ void Form8::Form_Load()
 
     const auto job = jobForRunMode(m_app.shared.RunMode);
     MaintenanceLog log;
-    if (!job || !log.open(m_app.platform.programDirectory(), jobInfo(*job).logName)) {
+    if (!job || !log.open(m_app.platform.programDirectory(), jobInfo(*job).logName).ok()) {
         List1->AddItem(QStringLiteral("The log cannot be read."));
         return;
     }

@@ -1,3 +1,4 @@
+// The log viewer.
 #pragma once
 
 #include "platform/forms/Form.h"

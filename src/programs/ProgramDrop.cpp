@@ -101,8 +101,8 @@ bool defineProgramFromFile(App& app, QWidget* parent, int slot, const QString& p
         const std::optional<QByteArray> text = readSmallFile(path);
         const DesktopEntryProgram program =
             text ? desktopEntryFields(*text, path,
-                                      [&platform](const QString& program) {
-                                          return platform.findExecutable(program);
+                                      [&platform](const QString& executable) {
+                                          return platform.findExecutable(executable);
                                       })
                  : DesktopEntryProgram{{},
                                        QStringLiteral("\"%1\" could not be read as a desktop "
@@ -124,7 +124,7 @@ bool defineProgramFromFile(App& app, QWidget* parent, int slot, const QString& p
         if (platform.iconCount(path) == 0)
             fields.iconNumber = 0;
     }
-    return writeProgramEntry(app, parent, slot, fields);
+    return writeProgramEntry(app.settings, platform, parent, slot, fields);
 }
 
 } // namespace kestrel

@@ -68,4 +68,12 @@ void LoadProgramIcons(App& app, ProgramButtons& buttons, ProgramPictures picture
         app.platform.releaseFreedMemory();
 }
 
+void reloadProgramButtons(App& app)
+{
+    // The bar is a window of a higher layer; it offers its program buttons through the narrow
+    // interface the loader draws on.
+    if (auto* buttons = dynamic_cast<ProgramButtons*>(app.forms.find(QStringLiteral("Form1"))))
+        LoadProgramIcons(app, *buttons);
+}
+
 } // namespace kestrel

@@ -39,4 +39,7 @@ enum class ProgramPictures
 void LoadProgramIcons(App& app, ProgramButtons& buttons,
                       ProgramPictures pictures = ProgramPictures::Drawn);
 
+// Rebuilds the bar's program buttons from the settings file, when the bar exists.
+void reloadProgramButtons(App& app);
+
 } // namespace kestrel

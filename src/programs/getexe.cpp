@@ -11,6 +11,7 @@
 #include "platform/forms/ThreeD.h"
 #include "programs/EntryWriter.h"
 #include "programs/ProgramEntry.h"
+#include "programs/ProgramIcons.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -377,7 +378,8 @@ void Form4::CmdRun_Click()
         fields.parameters = withoutTrailingBlanks(parameters);
     fields.iconNumber = ChosenIconNumber;
     const int slot = m_app.shared.ProgramSlot;
-    if (slot >= 1 && slot <= 21 && !writeProgramEntry(m_app, this, slot, fields))
+    if (slot >= 1 && slot <= 21 &&
+        !writeProgramEntry(m_app.settings, m_app.platform, this, slot, fields))
         return;
     unload();
     m_app.shared.ProgramSlot = 0;

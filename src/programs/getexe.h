@@ -1,3 +1,4 @@
+// The program setup dialog.
 #pragma once
 
 #include "platform/forms/ControlArray.h"

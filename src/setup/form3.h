@@ -1,3 +1,4 @@
+// The setup dialog.
 #pragma once
 
 #include "platform/forms/Form.h"

@@ -1,3 +1,4 @@
+// The system information window.
 #pragma once
 
 #include "platform/forms/ControlArray.h"

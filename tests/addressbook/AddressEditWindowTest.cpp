@@ -91,6 +91,7 @@ TEST_F(AddressEditWindow, LooksAsDesignedAndOpensAtItsDesignPlace)
         auto* label = dynamic_cast<forms::Label*>(w->control(QString::fromLatin1(b.label)));
         ASSERT_NE(label, nullptr) << b.label;
         EXPECT_EQ(label->Caption(), QString::fromLatin1(b.caption));
+        EXPECT_EQ(box->accessibleName(), label->Caption()) << b.box << " as a screen reader says";
     }
     for (int i = 0; i < 3; ++i) {
         EXPECT_GT(w->Command3D1(i)->TabIndex(), lastTab);
@@ -177,7 +178,8 @@ TEST_F(AddressEditWindow, CharactersTheBookCannotStoreAreRefused)
     w->Text4->SetFocus();
     w->Text4->paste();
     EXPECT_EQ(w->Text4->Text(), "");
-    QTest::qWait(20);
+    // The message comes once the paste has been refused, from the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform.messages.empty(); }));
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_TRUE(platform.messages[0].text.contains(QString::fromUtf8("Ł")));
     EXPECT_TRUE(platform.messages[0].text.contains("cannot store"));

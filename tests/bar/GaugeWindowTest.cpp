@@ -5,6 +5,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/ThreeD.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kestrel;
@@ -49,6 +50,9 @@ TEST_F(GaugeOnTheBar, OnlyAChangedReadingRepaintsAndOnlyTheGauge)
     place();
     bar->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    // The bar's first title refresh comes a moment after it is made and repaints the title
+    // panel: it is over before the readings start.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->Timer3->Enabled(); }));
     test::PaintRecorder recorder(bar);
     platform.resourceReadings = {73};
     tick();
@@ -62,8 +66,7 @@ TEST_F(GaugeOnTheBar, OnlyAChangedReadingRepaintsAndOnlyTheGauge)
     tick();
     const QRegion painted = recorder.painted();
     EXPECT_FALSE(painted.isEmpty());
-    const QRegion gauge =
-        QRegion(recorder.placeOf(bar->Panel3D2)) + recorder.placeOf(bar->Label1);
+    const QRegion gauge = QRegion(recorder.placeOf(bar->Panel3D2)) + recorder.placeOf(bar->Label1);
     EXPECT_TRUE((painted - gauge).isEmpty())
         << "painted beyond the gauge: " << (painted - gauge).boundingRect().width() << " x "
         << (painted - gauge).boundingRect().height();

@@ -5,8 +5,9 @@ xwininfo) and act like a user (xdotool).
 The machine running the tests may be busy: every wait is for a condition, with a bound far
 above what an idle machine needs, and no check compares readings taken at two moments.
 
-A test script derives its cases from DesktopTest and ends with desktop.main(); it is run
-with the program's path as its first argument."""
+A test script derives its cases from DesktopTest (or from accessibility.ScreenReaderTest, which
+finds the program's controls by their accessible names) and ends with desktop.main(); it is
+run with the program's path as its first argument."""
 import os
 import re
 import shlex
@@ -19,35 +20,15 @@ import time
 import unittest
 
 TWIPS_PER_PIXEL = 15  # Xvfb reports 96 dots per inch
-BAR_DESIGN_WIDTH = 11115  # twips; the bar's controls are scaled from it
-BAR_WIDTH_CORRECTION = 1.0085
 WAIT = 30.0  # seconds: the bound of a wait for something that takes a moment when idle
 HERE = os.path.dirname(os.path.abspath(__file__))
 SYSTEM_PYTHON = "/usr/bin/python3"  # Debian's, which has python3-dbus and python3-gi
 
 
 def twips(value):
-    """Twips as pixels."""
+    """Twips as pixels, for the places and sizes of windows (their controls are found by name,
+    over the accessibility bus: see accessibility.py)."""
     return round(value / TWIPS_PER_PIXEL)
-
-
-EXPAND_BUTTON = 315  # the expand button's left edge on the design bar, in twips
-
-
-def across(bar_width):
-    """Pixels per design twip across the bar."""
-    return bar_width * BAR_WIDTH_CORRECTION / BAR_DESIGN_WIDTH
-
-
-def program_button(bar_geometry, collapsed_height, slot):
-    """The inside of program button slot on the expanded bar, a few pixels in from its edges."""
-    x, y, w, _ = bar_geometry
-    sx = across(w)
-    sy = collapsed_height / 280  # and down: the bar is placed one caption high
-    index = slot + 20
-    left = round(525 * (index - 21) * sx)
-    width = round((555 if index in (21, 23) else 550) * sx)
-    return x + 1 + left + 4, y + 1 + round(260 * sy) + 4, width - 8, round(520 * sy) - 8
 
 
 def colour_count(shot, rect, colour):
@@ -518,20 +499,6 @@ class DesktopTest(unittest.TestCase):
         """Starts the program and waits for its bar; returns the process and the bar."""
         proc = self.start(settings, **extra_env)
         return proc, self.desk.bar()
-
-    def bar_x(self, bar, design_left, inset=6):
-        """A point inside the first-row control whose design left edge is design_left."""
-        x, _, w, _ = self.desk.geometry(bar)
-        # The bar's own border is one pixel wide.
-        return x + 1 + round(design_left * across(w)) + inset
-
-    def bar_y(self, bar):
-        """The middle of the collapsed bar's visible part."""
-        _, y, _, h = self.desk.geometry(bar)
-        return max(y, 0) + h // 2
-
-    def click_bar(self, bar, design_left, inset=6):
-        self.desk.click(self.bar_x(bar, design_left, inset), self.bar_y(bar))
 
 
 def main():

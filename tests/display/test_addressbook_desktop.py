@@ -5,34 +5,20 @@ which has switched to the Yellow Pages, and the book file holds one record of 19
 windows are found as a screen reader finds them, over the accessibility bus, and used with
 the mouse and the keyboard."""
 import os
-import sys
-
-try:
-    import dbus
-except ImportError:
-    # Debian's own Python has python3-dbus.
-    os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
 
 import desktop
-from accessibility import Accessibility
-from desktop import DesktopTest
+from accessibility import ScreenReaderTest
 
 
-class AddressBookOnTheDesktop(DesktopTest):
+class AddressBookOnTheDesktop(ScreenReaderTest):
     def setUp(self):
         super().setUp()
         self.desk.env["LANG"] = "C.UTF-8"
-        self.a11y = Accessibility(self.desk.env["DBUS_SESSION_BUS_ADDRESS"])
-        self.kestrel, self.bar = self.start_bar(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        self.app = self.desk.wait(lambda: self.a11y.application("kestrel"), "the bar on the bus")
+        self.kestrel, self.bar = self.start_bar()
         self.books = os.path.join(self.desk.env["XDG_DATA_HOME"], "kestrel")
 
-    def click_on(self, node):
-        x, y, w, h = self.a11y.extents(node)
-        self.desk.click(x + w // 2, y + h // 2)
-
     def open_window(self, title):
-        window = self.desk.wait(lambda: self.a11y.window(self.app, title), f"the window {title}")
+        window = self.window(title)
         self.desk.wait(lambda: self.desk.search("--onlyvisible", "--name", title),
                        f"{title} to be mapped")
         return window
@@ -45,22 +31,20 @@ class AddressBookOnTheDesktop(DesktopTest):
                 self.desk.run(["xdotool", "type", "--delay", "20", key], check=True)
 
     def test_an_entry_typed_in_and_saved_into_the_yellow_pages(self):
-        # The address-book button: 6930 to 7470 design twips from the bar's left.
-        self.desk.click(self.bar_x(self.bar, 7200, inset=0), self.bar_y(self.bar))
+        self.click(self.bar_control("Address book"))
         listing = self.open_window("ZuvuRida..")
         self.desk.wait(lambda: self.a11y.find(listing, "push button", "Yellow Pages"),
                        "the book switch showing the White Pages")
         self.assertIsNotNone(self.a11y.find(listing, "list item", " No Records "))
 
-        self.click_on(self.a11y.find(listing, "push button", "Add New"))
+        self.click(self.control(listing, "Add New", "push button"))
         edit = self.open_window("Insert/Edit Addresses")
-        first = self.a11y.find(edit, "text")
-        self.click_on(first)
+        self.click(self.control(edit, "First Name", "text"))
         # Enter walks from box to box; State and Zip come out in capitals.
         self.type_keys("Ada", "<Return>", "Lovelace", "<Return>", "12 Analytical Way",
                        "<Return>", "London", "<Return>", "uk", "<Return>", "w1a 1aa", "<Return>",
                        "020-7946-0001")
-        self.click_on(self.a11y.find(edit, "push button", "Yellow Pages"))
+        self.click(self.control(edit, "Yellow Pages", "push button"))
 
         book = os.path.join(self.books, "address.yel")
         self.desk.wait(lambda: os.path.exists(book) and os.path.getsize(book) == 190,

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The alarm on a real desktop: it rings in front of an xterm that keeps the keyboard, is
 answered by a click or by the keyboard once activated, and a minimised alarm comes back the
-next day. The program's clock is set by the test."""
+next day. The program's clock is set by the test; the alarm's button is found over the
+accessibility bus."""
 import datetime
 import os
 
 import desktop
-from desktop import DesktopTest, FakeClock, twips
+from accessibility import ScreenReaderTest
+from desktop import FakeClock
 
 WIDTH, HEIGHT = 1024, 768
 MWM_HINTS_FUNCTIONS, MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE = 0x1, 0x8, 0x10
@@ -19,7 +21,7 @@ def at(day, hour, minute, second):
                                      datetime.time(hour, minute, second))
 
 
-class AlarmOnTheDesktop(DesktopTest):
+class AlarmOnTheDesktop(ScreenReaderTest):
     def setUp(self):
         super().setUp()
         self.clock = FakeClock(self.desk.tmp)
@@ -49,12 +51,12 @@ class AlarmOnTheDesktop(DesktopTest):
             return ""
 
     def thanks_point(self, alarm):
-        x, y, _, h = self.desk.geometry(alarm)
-        # The window draws its own caption bar and frame: its buttons end 105 twips above the
-        # lower edge of its client area, which lies a frame of a few pixels inside the window.
-        thanks_x, thanks_y = twips(945 + 1275 / 2), h - twips(105 + 330 / 2) - 2
-        self.assertGreater(thanks_y, twips(1470), "the buttons are below the caption bar")
-        return x + thanks_x, y + thanks_y
+        thanks = self.control(self.app, "Thanks...", "push button")
+        x, y, w, h = self.desk.geometry(alarm)
+        bx, by, bw, bh = self.place(thanks)
+        self.assertTrue(x <= bx and bx + bw <= x + w and y <= by and by + bh <= y + h,
+                        "the button lies inside the alarm window")
+        return self.point(thanks)
 
     def test_it_rings_above_the_active_xterm_which_keeps_the_keyboard(self):
         term = self.typing_xterm()

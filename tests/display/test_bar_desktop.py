@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""The bar on a real desktop: Xvfb with openbox, real xterms, a second real copy."""
+"""The bar on a real desktop: Xvfb with openbox, real xterms, a second real copy. Its buttons
+are found over the accessibility bus."""
+
 import desktop
-from desktop import DesktopTest, twips
+from accessibility import ScreenReaderTest
+from desktop import twips
 
 
-class BarOnTheDesktop(DesktopTest):
+class BarOnTheDesktop(ScreenReaderTest):
     def setUp(self):
         super().setUp()
         self.kestrel, self.bar = self.start_bar()
@@ -36,7 +39,7 @@ class BarOnTheDesktop(DesktopTest):
 
     def test_docking_at_the_bottom_moves_the_strut_to_the_bottom_edge(self):
         x, y, w, h = self.desk.geometry(self.bar)
-        self.desk.click(x + 5, max(y, 0) + h // 2)  # the move-to-bottom button at the left end
+        self.click(self.bar_control("Move the bar to the bottom"))
         self.desk.wait(lambda: self.desk.geometry(self.bar)[1] > 700, "the bar to move down")
         x2, y2, w2, h2 = self.desk.geometry(self.bar)
         self.assertEqual((x2, w2, h2), (x, w, h), "docking changes only the vertical position")
@@ -83,7 +86,7 @@ class BarOnTheDesktop(DesktopTest):
         self.assertEqual(second.wait(timeout=desktop.WAIT), 1)
 
 
-class BarOnAScreenThatChangesSize(DesktopTest):
+class BarOnAScreenThatChangesSize(ScreenReaderTest):
     width, height = 1280, 800
 
     def setUp(self):
@@ -110,7 +113,7 @@ class BarOnAScreenThatChangesSize(DesktopTest):
         x, _, w, _ = self.desk.geometry(self.bar)
         self.assertLessEqual(x + w, 1024, "its right end, the setup button, is on the screen")
 
-        self.desk.click(x + 5, self.bar_y(self.bar))  # to the bottom
+        self.click(self.bar_control("Move the bar to the bottom"))
         self.desk.wait(lambda: self.placed_for(1024, at_bottom=True), "the bar at the bottom")
         self.desk.set_screen_size(1280, 800)
         self.desk.wait(lambda: self.placed_for(1280, at_bottom=True),

@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
 """The accessory buttons on a real desktop start the user's own default applications: a
 mimeapps.list in the user's config folder names the text editor's desktop entry, and the text
-editor button starts that entry's program as its Exec line says."""
+editor button, found over the accessibility bus, starts that entry's program as its Exec line
+says."""
 import os
 
 import desktop
-from desktop import DesktopTest
+from accessibility import ScreenReaderTest
 
-TEXT_EDITOR_BUTTON = 2520  # the text editor button's left edge on the design bar, in twips
 REPORT = '{ pwd; for a in "$@"; do echo "$a"; done; } > "$0.tmp"; mv "$0.tmp" "$0.ran"\n'
 
 
-class DefaultApplications(DesktopTest):
+class DefaultApplications(ScreenReaderTest):
     def make_program(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as f:
@@ -34,8 +34,8 @@ class DefaultApplications(DesktopTest):
         with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
             f.write("[Default Applications]\ntext/plain=fixture-editor.desktop;\n")
 
-        _, bar = self.start_bar()
-        self.click_bar(bar, TEXT_EDITOR_BUTTON)
+        self.start_bar()
+        self.click(self.bar_control("Text editor"))
         self.desk.wait(lambda: os.path.exists(editor + ".ran") or os.path.exists(known + ".ran"),
                        "a text editor to start")
         self.assertFalse(os.path.exists(known + ".ran"), "the known editor was started")

@@ -4,7 +4,7 @@ opens the dialer with the entry's home number, and "Dial" sends the modem the di
 through COM1, a link to one end of a socat pseudo-terminal pair. The test reads the other end
 as the modem would. The port is shared with other serial programs through the lock files in
 /run/lock: one another program holds is left to it, and the program's own goes with the port,
-also when the session ends."""
+also when the session ends. The buttons are found over the accessibility bus."""
 import os
 import select
 import signal
@@ -12,10 +12,11 @@ import subprocess
 import time
 
 import desktop
-from desktop import DesktopTest, twips
+from accessibility import STATE_ENABLED, ScreenReaderTest
+from desktop import twips
 
 DIAL = b"ATDT555-1234\r"
-LIST_CAPTION = '"ZuvuRida.."'
+LIST_TITLE = "ZuvuRida.."
 
 
 def field(text, width):
@@ -28,7 +29,7 @@ def record(first, last, home):
             + field(home, 20) + field("", 20) + field("", 20) + field("", 20))
 
 
-class DialerOnTheDesktop(DesktopTest):
+class DialerOnTheDesktop(ScreenReaderTest):
     def setUp(self):
         super().setUp()
         config = self.desk.env["XDG_CONFIG_HOME"]
@@ -63,33 +64,24 @@ class DialerOnTheDesktop(DesktopTest):
                     pass
         return got
 
-    def window(self, what, test):
+    def mapped(self, what, test):
         """The program's window that passes test, once it is mapped."""
         return self.desk.wait(lambda: next((w for w in self.desk.windows() if test(w)), None),
                               what)
 
-    def open_dialer(self, bar):
+    def open_dialer(self):
         """Opens the address list from the bar and the dialer from its "Home" button; returns
-        the list, the dialer and the dialer's geometry."""
-        # The bar is one caption high, as high as the caption bar the address list draws.
-        caption = self.desk.geometry(bar)[3]
-        self.click_bar(bar, 6930, inset=20)
+        the list's window, the dialer's window and the dialer on the bus."""
+        self.click(self.bar_control("Address book"))
+        listing = self.mapped("the address list",
+                              lambda w: self.desk.prop(w, "WM_NAME") == f'"{LIST_TITLE}"')
+        self.click(self.control(self.window(LIST_TITLE), "Home", "push button"))
+        # The dialer has no caption: it is the window with the "Dial" button.
+        dialer = self.mapped("the dialer", lambda w: w != listing)
+        return listing, dialer, self.window_with("Dial", "push button")
 
-        # The address list draws its caption bar inside a frame of one pixel; "Home" lies on
-        # the picture panel at (2730, 1470), the panel at (210, 0).
-        listing = self.window("the address list",
-                              lambda w: self.desk.prop(w, "WM_NAME") == LIST_CAPTION)
-        lx, ly, _, _ = self.desk.geometry(listing)
-        self.desk.click(lx + 1 + twips(210 + 2730 + 750 / 2),
-                        ly + 1 + caption + twips(1470 + 330 / 2))
-
-        # The dialer: 2325 x 1320 twips, centred, without a caption bar, in a one-pixel frame.
-        dialer = self.window("the dialer", lambda w: w != listing)
-        return listing, dialer, self.desk.geometry(dialer)
-
-    def press_dial(self, geometry):
-        dx, dy, _, _ = geometry
-        self.desk.click(dx + 1 + twips(105 + 2115 / 2), dy + 1 + twips(525 + 330 / 2))
+    def press_dial(self, dialer):
+        self.click(self.control(dialer, "Dial", "push button"))
 
     def lock_file(self):
         """The lock file serial programs make for the modem's device."""
@@ -98,20 +90,25 @@ class DialerOnTheDesktop(DesktopTest):
         return os.path.join("/run/lock", "LCK.." + name.replace("/", "_"))
 
     def test_home_in_the_address_list_dials_the_number_on_the_serial_line(self):
-        _, bar = self.start_bar("[Startup]\nComPort=COM1\n")
-        listing, dialer, (dx, dy, dw, dh) = self.open_dialer(bar)
+        self.start_bar("[Startup]\nComPort=COM1\n")
+        listing, dialer, on_the_bus = self.open_dialer()
+        # The dialer: 2325 x 1320 twips, centred, without a caption bar.
+        dx, dy, dw, dh = self.desk.geometry(dialer)
         self.assertEqual((dw, dh), (twips(2325), twips(1320)))
         self.assertAlmostEqual(dx + dw / 2, self.width / 2, delta=4, msg="centred across")
         self.assertAlmostEqual(dy + dh / 2, self.height / 2, delta=4, msg="centred down")
 
-        self.press_dial((dx, dy, dw, dh))
+        self.press_dial(on_the_bus)
         self.assertEqual(self.read_modem(len(DIAL)), DIAL)
         with open(self.lock_file(), "rb") as f:
             self.assertTrue(f.read().startswith(b"%10d\n" % self.kestrel.pid),
                             "the port is locked in the form serial programs read")
 
-        # "Talk" lets go of the modem and closes the dialer; the address list stays.
-        self.desk.click(dx + 1 + twips(210 + 960 / 2), dy + 1 + twips(945 + 240 / 2))
+        # "Talk", which the dial makes available, lets go of the modem and closes the dialer;
+        # the address list stays.
+        talk = self.control(on_the_bus, "Talk", "push button")
+        self.desk.wait(lambda: STATE_ENABLED in self.a11y.states(talk), "Talk to be available")
+        self.click(talk)
         self.desk.wait(lambda: dialer not in self.desk.windows(), "the dialer to close")
         self.assertIn(listing, self.desk.windows())
         self.assertFalse(os.path.exists(self.lock_file()), "the lock goes with the port")
@@ -129,9 +126,9 @@ class DialerOnTheDesktop(DesktopTest):
             theirs = f.read()
         self.assertEqual(theirs, b"%10d\n" % holder.pid)
 
-        _, bar = self.start_bar("[Startup]\nComPort=COM1\n")
-        _, dialer, geometry = self.open_dialer(bar)
-        self.press_dial(geometry)
+        self.start_bar("[Startup]\nComPort=COM1\n")
+        _, _, dialer = self.open_dialer()
+        self.press_dial(dialer)
         self.desk.message("Kestrel")
         self.assertEqual(self.read_modem(1, timeout=1), b"", "nothing reaches the modem")
         with open(self.lock_file(), "rb") as f:
@@ -140,9 +137,9 @@ class DialerOnTheDesktop(DesktopTest):
     def test_the_end_of_the_session_lets_go_of_the_port(self):
         for signal_name in ("SIGTERM", "SIGHUP"):
             with self.subTest(signal_name):
-                _, bar = self.start_bar("[Startup]\nComPort=COM1\n")
-                _, dialer, geometry = self.open_dialer(bar)
-                self.press_dial(geometry)
+                self.start_bar("[Startup]\nComPort=COM1\n")
+                _, _, dialer = self.open_dialer()
+                self.press_dial(dialer)
                 self.assertEqual(self.read_modem(len(DIAL)), DIAL)
                 self.assertTrue(os.path.exists(self.lock_file()))
 

@@ -1,20 +1,20 @@
 #!/usr/bin/env python3
 """The exit button on a real desktop: its requests reach a stand-in for the desktop's session
 manager on the session bus when one runs, else a stand-in login manager on a private message
-bus that takes the place of the system bus."""
+bus that takes the place of the system bus. The exit button is found over the accessibility
+bus."""
 import os
 import signal
 import subprocess
 
 import desktop
-from desktop import DesktopTest
+from accessibility import ScreenReaderTest
 
-EXIT_BUTTON = 10290  # the exit button's left edge on the design bar, in twips
 # The message bus library gives up on an answer after this long unless told otherwise.
 DBUS_DEFAULT_TIMEOUT = 25
 
 
-class ExitButton(DesktopTest):
+class ExitButton(ScreenReaderTest):
     def setUp(self):
         super().setUp()
         self.address = self.desk.bus_daemon()
@@ -51,7 +51,12 @@ class ExitButton(DesktopTest):
             env["XDG_SESSION_ID"] = session_id
         self.desk.write_settings(f"[Startup]\nExit_Option={exit_option}\n")
         proc = self.start(env=env)
-        return proc, self.desk.bar()
+        bar = self.desk.bar()
+        self.on_the_bus(proc)
+        return proc, bar
+
+    def press_exit(self):
+        self.click(self.bar_control("Exit"))
 
     def test_each_exit_setting_makes_its_request_and_ends_the_program(self):
         self.standin()
@@ -60,7 +65,7 @@ class ExitButton(DesktopTest):
                                           ("C", "c7", "TerminateSession c7")):
             with self.subTest(option=option):
                 proc, bar = self.start_with(option, session)
-                self.click_bar(bar, EXIT_BUTTON)
+                self.press_exit()
                 request = expected + " [prompt allowed]"
                 self.desk.wait(lambda: request in self.requests(), f"the request for {option}")
                 self.assertEqual(proc.wait(timeout=desktop.WAIT), 0)
@@ -80,7 +85,7 @@ class ExitButton(DesktopTest):
                 proc = None
                 try:
                     proc, bar = self.start_with(option)
-                    self.click_bar(bar, EXIT_BUTTON)
+                    self.press_exit()
                     self.desk.wait(lambda: expected in self.requests(log),
                                    f"the request of {name}")
                     self.desk.wait(lambda: self.desk.docks() == [bar], "the bar to come back")
@@ -97,7 +102,7 @@ class ExitButton(DesktopTest):
     def test_a_lower_case_setting_makes_no_request_and_keeps_the_bar(self):
         self.standin()
         proc, bar = self.start_with("c")
-        self.click_bar(bar, EXIT_BUTTON)
+        self.press_exit()
         message = self.desk.message()
         # The message is put up where a request would have been made.
         self.assertEqual(self.requests(), ["ready"])
@@ -109,7 +114,7 @@ class ExitButton(DesktopTest):
     def test_a_refused_request_brings_the_bar_back_with_a_message(self):
         self.standin("--refuse")
         proc, bar = self.start_with("A")
-        self.click_bar(bar, EXIT_BUTTON)
+        self.press_exit()
         message = self.desk.message()
         self.assertIn("Reboot True [prompt allowed]", self.requests())
         self.assertEqual(self.desk.docks(), [], "the bar is away while the message shows")
@@ -120,7 +125,7 @@ class ExitButton(DesktopTest):
     def test_the_answer_is_awaited_while_a_password_prompt_may_be_open(self):
         self.standin("--hold")
         proc, bar = self.start_with("A")
-        self.click_bar(bar, EXIT_BUTTON)
+        self.press_exit()
         self.desk.wait(lambda: "Reboot True [prompt allowed]" in self.requests(), "the request")
         # Past the message bus's usual limit the program still waits, with the bar away.
         away = lambda: (proc.poll() is None and not self.desk.docks()

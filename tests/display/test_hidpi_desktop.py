@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
 """The bar's button artwork on a screen of more dots per inch (Xft.dpi, as desktops set it for
 HiDPI screens): the bar grows with the font, and each button's picture grows with its button,
-filling it as at 96 dots per inch."""
+filling it as at 96 dots per inch. The buttons are found over the accessibility bus."""
 import os
 import subprocess
 
 import desktop
-from desktop import DesktopTest
+from accessibility import ScreenReaderTest
 
-# First-row buttons with a picture and no caption: (index, design left, design width), twips.
-PICTURE_BUTTONS = [(11, 0, 330), (10, 315, 960), (4, 1260, 435), (5, 1680, 435),
-                   (7, 2100, 435), (14, 2520, 435), (6, 2940, 435), (12, 6930, 540),
-                   (1, 10290, 540)]
+# The first-row buttons with a picture and no caption, by their accessible names.
+PICTURE_BUTTONS = ["Move the bar to the bottom", "Show or hide the program buttons", "Calculator",
+                   "Word processor", "Terminal", "Text editor", "File manager", "Address book",
+                   "Exit"]
 # The colours of the buttons themselves: face, bevel, shadow and outline.
 BUTTON_COLOURS = {(192, 192, 192), (255, 255, 255), (128, 128, 128), (0, 0, 0)}
 
@@ -31,7 +31,7 @@ def picture_height(rows, left, top, width, height):
     return max(drawn) - min(drawn) + 1 if drawn else 0
 
 
-class HiDpi(DesktopTest):
+class HiDpi(ScreenReaderTest):
     def measure(self, dpi):
         """Starts the bar with the given Xft.dpi; returns the collapsed bar's height and the
         height of each button's picture."""
@@ -42,16 +42,22 @@ class HiDpi(DesktopTest):
         top = max(y, 0)
         height = min(y + h, self.desk.height) - top
         shot = os.path.join(self.desk.tmp, f"dpi{dpi}.png")
+        # Qt gives the bus its places in device-independent pixels: scaled by the bar's ratio,
+        # they are the screen's.
+        scale = w / self.a11y.extents(self.bar_node)[2]
+        across = {}
+        for name in PICTURE_BUTTONS:
+            bx, _, bw, _ = self.place(self.bar_control(name))
+            across[name] = (round(bx * scale) - x, round((bx + bw) * scale) - x)
 
         def picture_heights():
             self.desk.run(["import", "-window", "root", shot], check=True)
             rows = pixels(shot, x, top, w, height)
             heights = {}
-            for index, left, width in PICTURE_BUTTONS:
-                x0 = 1 + round(left * desktop.across(w))
-                x1 = 1 + round((left + width) * desktop.across(w))
-                # Inside the outline and the bevel.
-                heights[index] = picture_height(rows, x0 + 2, 1, x1 - x0 - 4, height - 2)
+            for name, (x0, x1) in across.items():
+                # Inside the outline and the bevel, and inside the bar.
+                x0, x1 = max(x0, 0), min(x1, w)
+                heights[name] = picture_height(rows, x0 + 2, 1, x1 - x0 - 4, height - 2)
             # Once the bar has painted itself, every button shows its picture.
             return heights if all(heights.values()) else None
 
@@ -64,11 +70,11 @@ class HiDpi(DesktopTest):
         bar96, at96 = self.measure(96)
         bar144, at144 = self.measure(144)
         self.assertGreaterEqual(bar144 / bar96, 1.4, "the bar grows with the font")
-        for index, _, _ in PICTURE_BUTTONS:
-            with self.subTest(button=index):
-                ratio = at144[index] / at96[index]
-                self.assertGreaterEqual(ratio, 1.3, f"{at96[index]} px, then {at144[index]} px")
-                self.assertLessEqual(ratio, 1.8, f"{at96[index]} px, then {at144[index]} px")
+        for name in PICTURE_BUTTONS:
+            with self.subTest(button=name):
+                ratio = at144[name] / at96[name]
+                self.assertGreaterEqual(ratio, 1.3, f"{at96[name]} px, then {at144[name]} px")
+                self.assertLessEqual(ratio, 1.8, f"{at96[name]} px, then {at144[name]} px")
 
 
 if __name__ == "__main__":

@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """The disk scan on a real desktop: due at start-up, its bar button shows; the button opens the
 due prompt, "UPDATE" and OK in the question start the scan tool of the program directory with
-its arguments in that directory, the day goes into the log and the button goes."""
+its arguments in that directory, the day goes into the log and the button goes. The buttons
+are found over the accessibility bus."""
 import datetime
 import os
 import subprocess
 
 import desktop
-from desktop import DesktopTest
+from accessibility import ScreenReaderTest
 
 
-class MaintenanceOnTheDesktop(DesktopTest):
+class MaintenanceOnTheDesktop(ScreenReaderTest):
     def setUp(self):
         super().setUp()
         self.data = os.path.join(self.desk.env["XDG_DATA_HOME"], "kestrel")
@@ -34,13 +35,6 @@ class MaintenanceOnTheDesktop(DesktopTest):
                 found.append((x + px, y + py))
         return found
 
-    def scan_button(self, bar):
-        """The inside of the bar's Scan button, a few pixels in from its edges."""
-        x, y, w, h = self.desk.geometry(bar)
-        sx = desktop.across(w)
-        left, width = round(5460 * sx), round(540 * sx)
-        return x + 1 + left + 3, max(y, 0) + 2, width - 6, h - 4
-
     def test_a_due_scan_runs_from_its_button_and_is_logged(self):
         tool = os.path.join(self.data, "scandisk.exe")
         with open(tool, "w") as f:
@@ -49,24 +43,22 @@ class MaintenanceOnTheDesktop(DesktopTest):
         os.chmod(tool, 0o755)
         self.desk.write_settings("[Startup]\nScan_Interval=7\n")
         before = datetime.date.today()
-        self.start()
-        bar = self.desk.bar()
+        self.start_bar()
 
-        button = self.scan_button(bar)
-        # "Scan" in yellow: the button is showing.
-        yellow = self.desk.wait(lambda: self.pixels(button, "#FFFF00"), "the Scan button")
-        cx = sum(p[0] for p in yellow) // len(yellow)
-        cy = sum(p[1] for p in yellow) // len(yellow)
-        self.desk.click(cx, cy)
+        scan = self.bar_control("Scan")
+        # Its inside, a few pixels in from its edges, shows "Scan" in yellow.
+        x, y, w, h = self.place(scan)
+        button = (x + 3, max(y, 0) + 2, w - 6, h - 4)
+        self.desk.wait(lambda: self.pixels(button, "#FFFF00"), "the Scan button on the screen")
+        self.click(scan)
 
-        prompt = self.desk.wait(
+        self.desk.wait(
             lambda: (self.desk.search("--onlyvisible", "--name", r"^Scan Now\?$") or [None])[0],
             "the due prompt")
-        px, py, pw, ph = self.desk.geometry(prompt)
-        # "UPDATE" is the red caption in the lower left of the prompt.
-        red = self.desk.wait(lambda: self.pixels((px, py + ph // 2, pw // 2, ph // 2), "#FF0000"),
-                             "the UPDATE button")
-        self.desk.click(sum(p[0] for p in red) // len(red), sum(p[1] for p in red) // len(red))
+        update = self.control(self.window("Scan Now?"), "UPDATE", "push button")
+        # "UPDATE" in red: the prompt has painted its button.
+        self.desk.wait(lambda: self.pixels(self.place(update), "#FF0000"), "the UPDATE button")
+        self.click(update)
 
         question = self.desk.wait(
             lambda: (self.desk.search("--onlyvisible", "--name", "^ Scandrive$") or [None])[0],

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Program buttons on a real desktop: the icons of their programs, and a click that starts
-the program in its folder with its parameters."""
+the program in its folder with its parameters. The buttons are found over the accessibility
+bus."""
 import os
 import subprocess
 
 import desktop
-from desktop import EXPAND_BUTTON, DesktopTest, colour_count, program_button
+from accessibility import EXPAND, ScreenReaderTest
+from desktop import colour_count
 
-class ProgramButtons(DesktopTest):
+
+class ProgramButtons(ScreenReaderTest):
     def setUp(self):
         super().setUp()
         self.tmp = self.desk.tmp
@@ -43,13 +46,14 @@ class ProgramButtons(DesktopTest):
                                 f"Icon_1={ico}|1|RED|\n"
                                 f'Icon_2="{themed}"|1|THEMED|\n'
                                 f'Icon_3="{report}" -x "two words"|0|REPORT|\n')
-        geometry, h = self.expand(bar)
+        h = self.expand(bar)
         shot = os.path.join(self.tmp, "shot.png")
+        insides = {slot: self.inside(self.program_button(slot)) for slot in (1, 2, 3)}
 
         def icons_shown():
             # The second row may still be drawing when the bar has grown: look again.
             self.desk.run(["import", "-window", "root", shot], check=True)
-            counts = [colour_count(shot, program_button(geometry, h, slot), colour)
+            counts = [colour_count(shot, insides[slot], colour)
                       for slot, colour in ((1, "#FF0000"), (2, "#0000FF"), (3, "#FF0000"))]
             return counts if counts[0] > 200 and counts[1] > 200 else None
 
@@ -57,8 +61,7 @@ class ProgramButtons(DesktopTest):
             icons_shown, "the icons of the .ico file and of the theme on the first two buttons")
         self.assertEqual(red_on_third, 0, "the third button has neither")
 
-        bx, by, bw, bh = program_button(geometry, h, 3)
-        self.desk.click(bx + bw // 2, by + bh // 2)
+        self.click(self.program_button(3))
         ran = os.path.join(os.path.dirname(report), "ran")
         self.desk.wait(lambda: os.path.exists(ran), "the program to run")
         with open(ran) as f:
@@ -67,9 +70,8 @@ class ProgramButtons(DesktopTest):
 
     def test_a_program_that_is_gone_is_reported_in_a_window_titled_exactly_so(self):
         _, bar = self.start_bar('[Program Icons]\nIcon_4="/nowhere/tool"|0|GONE|\n')
-        geometry, h = self.expand(bar)
-        bx, by, bw, bh = program_button(geometry, h, 4)
-        self.desk.click(bx + bw // 2, by + bh // 2)
+        self.expand(bar)
+        self.click(self.program_button(4))
         message = self.desk.message(" Error Launching")
         self.assertEqual(self.desk.name(message), (" Error Launching",) * 2,
                          "the window manager shows the program's title, nothing added")
@@ -77,11 +79,11 @@ class ProgramButtons(DesktopTest):
         self.desk.wait(lambda: message not in self.desk.windows(), "the message to close")
 
     def expand(self, bar):
-        """Expands the bar; returns its geometry then and its collapsed height."""
+        """Expands the bar; returns its collapsed height."""
         h = self.desk.geometry(bar)[3]
-        self.click_bar(bar, EXPAND_BUTTON, inset=10)
+        self.click(self.bar_control(EXPAND))
         self.desk.wait(lambda: self.desk.geometry(bar)[3] > 2 * h, "the bar to expand")
-        return self.desk.geometry(bar), h
+        return h
 
 
 if __name__ == "__main__":

@@ -2,22 +2,17 @@
 """Setting up a program button on a real desktop: through the popup menu and the program setup
 dialog, and by dropping a desktop entry on the button with the X drag-and-drop protocol. Either
 way the button shows the program's icon at once and a click starts the program. A box of the
-dialog clicked into takes what is typed in the place of its text."""
+dialog clicked into takes what is typed in the place of its text. The controls are found over
+the accessibility bus."""
 import os
 import subprocess
-import sys
-
-try:
-    import dbus
-except ImportError:
-    # Debian's own Python has python3-dbus.
-    os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
 
 import desktop
-from accessibility import Accessibility
-from desktop import EXPAND_BUTTON, DesktopTest, colour_count, program_button
+from accessibility import EXPAND, ScreenReaderTest
+from desktop import colour_count
 
-class ProgramSetup(DesktopTest):
+
+class ProgramSetup(ScreenReaderTest):
     def setUp(self):
         super().setUp()
         self.tmp = self.desk.tmp
@@ -51,11 +46,12 @@ class ProgramSetup(DesktopTest):
         self.h = self.desk.geometry(self.bar)[3]
 
     def expand(self):
-        self.click_bar(self.bar, EXPAND_BUTTON, inset=10)
+        self.click(self.bar_control(EXPAND))
         self.desk.wait(lambda: self.desk.geometry(self.bar)[3] > 2 * self.h, "the bar to expand")
 
     def button(self, slot):
-        return program_button(self.desk.geometry(self.bar), self.h, slot)
+        """The inside of the program button of the slot on the screen."""
+        return self.inside(self.program_button(slot))
 
     def key(self, *keys):
         self.desk.run(["xdotool", "key", "--delay", "80"] + list(keys), check=True)
@@ -73,8 +69,7 @@ class ProgramSetup(DesktopTest):
                               env=self.desk.env, capture_output=True, text=True, timeout=120)
 
     def click_and_wait_for_run(self, slot, name):
-        bx, by, bw, bh = self.button(slot)
-        self.desk.click(bx + bw // 2, by + bh // 2)
+        self.click(self.program_button(slot))
         ran = os.path.join(self.tools, name + ".ran")
         self.desk.wait(lambda: os.path.exists(ran), f"{name} to run")
         with open(ran) as f:
@@ -84,12 +79,11 @@ class ProgramSetup(DesktopTest):
         """Opens the program setup dialog for the slot through the popup menu: right-clicks the
         button, then Setup, Icons and its second item, Edit Item; returns its window once it is
         active."""
-        bx, by, bw, bh = self.button(slot)
+        button = self.program_button(slot)
         before = set(self.desk.windows())
         shown = lambda: set(self.desk.search("--onlyvisible", "--class", "kestrel"))
         known = shown()
-        self.desk.run(["xdotool", "mousemove", str(bx + bw // 2), str(by + bh // 2), "click",
-                       "3"], check=True)
+        self.right_click(button)
         self.desk.wait(lambda: shown() - known, "the popup")
         self.key("Down", "Down", "Right", "Down", "Return")
         dialog = self.desk.wait(lambda: next((w for w in self.desk.windows() if w not in before
@@ -126,17 +120,13 @@ class ProgramSetup(DesktopTest):
     def test_a_box_clicked_into_takes_what_is_typed_in_the_place_of_its_text(self):
         alpha = self.make_program("alpha", "#FF0000")
         beta = self.make_program("beta", "#0000FF")
-        a11y = Accessibility(self.desk.env["DBUS_SESSION_BUS_ADDRESS"])
-        self.start_with(f'[Program Icons]\nIcon_4="{alpha}"|1|\n',
-                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.start_with(f'[Program Icons]\nIcon_4="{alpha}"|1|\n')
         self.expand()
         dialog = self.open_for_editing(4)
-        app = self.desk.wait(lambda: a11y.application("kestrel"), "the program on the bus")
-        form = self.desk.wait(lambda: a11y.window(app, "Setup your Programs"), "the dialog")
+        form = self.window("Setup your Programs")
 
         def click(name):
-            x, y, w, h = a11y.extents(self.desk.wait(lambda: a11y.find_named(form, name), name))
-            self.desk.click(x + w // 2, y + h // 2)
+            self.click(self.control(form, name))
 
         # The next program is picked in the file list, which then has the focus; the title and
         # the parameters are typed after a click into each box, in its middle.
@@ -162,8 +152,7 @@ class ProgramSetup(DesktopTest):
                     f'Exec="{gamma}" --x "two words" %U\nIcon=gamma-tool\n')
         self.start_with("")
         self.expand()
-        bx, by, bw, bh = self.button(6)
-        result = self.drop(self.bar, bx + bw // 2, by + bh // 2, "file://" + entry)
+        result = self.drop(self.bar, *self.point(self.program_button(6)), "file://" + entry)
         self.assertEqual(result.stdout.strip(), "dropped", result.stderr)
         self.desk.wait(lambda: self.settings_entry(6) is not None, "the entry to be written")
         self.assertEqual(self.settings_entry(6), f'"{gamma}" --x "two words"|1|GAMMA TOOL|')
@@ -176,8 +165,7 @@ class ProgramSetup(DesktopTest):
         notes = os.path.join(self.tmp, "notes.txt")
         with open(notes, "w") as f:
             f.write("text\n")
-        bx, by, bw, bh = self.button(7)
-        result = self.drop(self.bar, bx + bw // 2, by + bh // 2, "file://" + notes)
+        result = self.drop(self.bar, *self.point(self.program_button(7)), "file://" + notes)
         self.assertEqual(result.stdout.strip(), "refused")
         self.assertIsNone(self.settings_entry(7))
 

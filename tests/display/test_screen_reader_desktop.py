@@ -4,48 +4,33 @@
 previews of the program setup dialog are named after their icons, and the items of the bar's
 popup menu run when they are pressed, closing the popup as a click does."""
 import os
-import sys
-
-try:
-    import dbus
-except ImportError:
-    # Debian's own Python has python3-dbus.
-    os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
 
 import desktop
-from accessibility import STATE_CHECKED, STATE_SHOWING, Accessibility
-from desktop import EXPAND_BUTTON, DesktopTest, program_button
+from accessibility import EXPAND, STATE_CHECKED, STATE_SHOWING, ScreenReaderTest
+
+import dbus  # after accessibility, which makes sure the Python running this has it
 
 
-class ScreenReader(DesktopTest):
+class ScreenReader(ScreenReaderTest):
     def setUp(self):
         super().setUp()
         self.desk.env["LANG"] = "C.UTF-8"
-        self.a11y = Accessibility(self.desk.env["DBUS_SESSION_BUS_ADDRESS"])
 
     def launch(self, settings):
-        self.kestrel, self.bar = self.start_bar(settings, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        self.app = self.desk.wait(lambda: self.a11y.application("kestrel"), "the bar on the bus")
-        return self.desk.wait(lambda: (self.a11y.children(self.app) or [None])[0], "the bar")
-
-    def window(self, title):
-        return self.desk.wait(lambda: self.a11y.window(self.app, title), f"{title!r} on the bus")
-
-    def named(self, node, name):
-        return self.desk.wait(lambda: self.a11y.find_named(node, name), f"{name!r} on the bus")
-
-    def click(self, node):
-        x, y, w, h = self.a11y.extents(node)
-        self.assertGreater(w, 0, "the control is on the screen")
-        self.desk.click(x + w // 2, y + h // 2)
+        self.kestrel, self.bar = self.start_bar(settings)
+        return self.bar_node
 
     def shown(self, title):
         return self.desk.search("--onlyvisible", "--name", f"^{title}$")
 
+    def expand(self):
+        self.click(self.bar_control(EXPAND))
+        self.desk.wait(lambda: self.desk.geometry(self.bar)[3] > 2 * self.collapsed_height,
+                       "the bar to expand")
+
     def right_click_program_button(self, slot):
         """Opens the bar's popup on a program button; returns the popup as the bus shows it."""
-        bx, by, bw, bh = program_button(self.desk.geometry(self.bar),
-                                        self.collapsed_height, slot)
+        button = self.program_button(slot)
 
         def showing():
             # The popup belongs to the hidden window that carries the menu.
@@ -56,8 +41,7 @@ class ScreenReader(DesktopTest):
         def right_click():
             # A popup opened while the window manager still moves the focus from a window that
             # just closed closes again at once; the hand clicks once more, as a user would.
-            self.desk.run(["xdotool", "mousemove", str(bx + bw // 2), str(by + bh // 2),
-                           "click", "3"], check=True)
+            self.right_click(button)
             try:
                 return self.desk.wait(showing, "the popup to show", 3)
             except AssertionError:
@@ -65,7 +49,8 @@ class ScreenReader(DesktopTest):
         return self.desk.wait(right_click, "the popup to show")
 
     def press_in_popup(self, popup, name):
-        item = self.named(popup, name)
+        # An item of a submenu that is not open is pressed from off the screen.
+        item = self.desk.wait(lambda: self.a11y.find_named(popup, name), f"{name!r} in the popup")
         self.assertEqual(self.a11y.role(item), "menu item")
         self.a11y.do_action(item, "Press")
 
@@ -78,7 +63,7 @@ class ScreenReader(DesktopTest):
 
     def test_option_buttons_and_check_boxes_tell_their_kind_and_choice(self):
         bar = self.launch("[Startup]\nExit_Option=B\nTime_Display=1\n")
-        self.click(self.a11y.find_named(bar, "?"))
+        self.click(self.control(bar, "?"))
         dialog = self.window("Utility")
         expected = [("Reboots and Starts Win", "radio button", False),
                     ("Restarts Windows", "radio button", True),
@@ -88,19 +73,19 @@ class ScreenReader(DesktopTest):
                     ("24:00:00", "radio button", False),
                     ("PM", "check box", False)]
         self.desk.wait(lambda: STATE_CHECKED in self.a11y.states(
-            self.named(dialog, "Restarts Windows")), "the dialog to show the stored exit")
+            self.control(dialog, "Restarts Windows")), "the dialog to show the stored exit")
         for name, role, checked in expected:
-            node = self.named(dialog, name)
+            node = self.control(dialog, name)
             self.assertEqual(self.a11y.role(node), role, name)
             self.assertEqual(STATE_CHECKED in self.a11y.states(node), checked, name)
 
         # A click chooses, and the choice is heard; a screen reader's Toggle ticks the box.
-        self.click(self.named(dialog, "24:00:00"))
-        self.desk.wait(lambda: STATE_CHECKED in self.a11y.states(self.named(dialog, "24:00:00")),
+        self.click(self.control(dialog, "24:00:00"))
+        self.desk.wait(lambda: STATE_CHECKED in self.a11y.states(self.control(dialog, "24:00:00")),
                        "the clicked option to be chosen")
-        self.assertNotIn(STATE_CHECKED, self.a11y.states(self.named(dialog, "12:00 PM")))
-        self.a11y.do_action(self.named(dialog, "PM"), "Toggle")
-        self.desk.wait(lambda: STATE_CHECKED in self.a11y.states(self.named(dialog, "PM")),
+        self.assertNotIn(STATE_CHECKED, self.a11y.states(self.control(dialog, "12:00 PM")))
+        self.a11y.do_action(self.control(dialog, "PM"), "Toggle")
+        self.desk.wait(lambda: STATE_CHECKED in self.a11y.states(self.control(dialog, "PM")),
                        "the PM box ticked")
 
     def test_popup_items_run_when_pressed_and_the_previews_are_named(self):
@@ -110,13 +95,11 @@ class ScreenReader(DesktopTest):
         os.chmod(tool, 0o755)
         self.launch(f"[Program Icons]\nIcon_4={tool}|1|TOOL|\n")
         self.collapsed_height = self.desk.geometry(self.bar)[3]
-        self.click_bar(self.bar, EXPAND_BUTTON, inset=10)
-        self.desk.wait(lambda: self.desk.geometry(self.bar)[3] > 2 * self.collapsed_height,
-                       "the bar to expand")
+        self.expand()
 
         self.press_in_popup(self.right_click_program_button(4), "Setup")
         self.desk.wait(lambda: self.shown("Utility"), "the setup dialog")
-        self.a11y.do_action(self.named(self.window("Utility"), "Cancel"), "Press")
+        self.a11y.do_action(self.control(self.window("Utility"), "Cancel"), "Press")
         self.desk.wait(lambda: not self.shown("Utility"), "the setup dialog to close")
 
         self.desk.wait(lambda: self.desk.geometry(self.bar)[3] > 2 * self.collapsed_height,
@@ -125,13 +108,11 @@ class ScreenReader(DesktopTest):
         self.desk.wait(lambda: self.shown("Setup your Programs"), "the program setup dialog")
         form = self.window("Setup your Programs")
         for n in range(1, 5):
-            self.named(form, f"Icon {n}")
-        self.a11y.do_action(self.named(form, "Cancel"), "Press")
+            self.control(form, f"Icon {n}")
+        self.a11y.do_action(self.control(form, "Cancel"), "Press")
         self.desk.wait(lambda: not self.shown("Setup your Programs"), "the dialog to close")
 
-        self.click_bar(self.bar, EXPAND_BUTTON, inset=10)
-        self.desk.wait(lambda: self.desk.geometry(self.bar)[3] > 2 * self.collapsed_height,
-                       "the bar to expand again")
+        self.expand()
         self.press_in_popup(self.right_click_program_button(4), "Exit")
         self.desk.wait(lambda: self.kestrel.poll() is not None, "the program to end")
 

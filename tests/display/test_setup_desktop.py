@@ -8,42 +8,23 @@ the accessibility bus (AT-SPI), and clicked with the mouse."""
 import os
 import re
 import subprocess
-import sys
-
-try:
-    import dbus
-except ImportError:
-    # Debian's own Python has python3-dbus.
-    os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
 
 import desktop
-from accessibility import STATE_CHECKED, Accessibility
-from desktop import DesktopTest
+from accessibility import STATE_CHECKED, ScreenReaderTest
 
 
-class SetupDialogOnTheDesktop(DesktopTest):
+class SetupDialogOnTheDesktop(ScreenReaderTest):
     def setUp(self):
         super().setUp()
         self.desk.env["LANG"] = "C.UTF-8"
-        self.a11y = Accessibility(self.desk.env["DBUS_SESSION_BUS_ADDRESS"])
 
     def launch(self, settings):
-        self.kestrel, _ = self.start_bar(settings, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        self.app = self.desk.wait(lambda: self.a11y.application("kestrel"), "the bar on the bus")
-        # The bar, which has no caption, is the program's only window so far.
-        return self.desk.wait(lambda: (self.a11y.children(self.app) or [None])[0], "the bar")
-
-    def window(self, title):
-        return self.a11y.window(self.app, title)
-
-    def click(self, node):
-        x, y, w, h = self.a11y.extents(node)
-        self.assertGreater(w, 0, "the control is on the screen")
-        self.desk.click(x + w // 2, y + h // 2)
+        self.kestrel, _ = self.start_bar(settings)
+        return self.bar_node
 
     def open_dialog(self, bar):
-        self.click(self.a11y.find_named(bar, "?"))
-        dialog = self.desk.wait(lambda: self.window("Utility"), "the setup dialog")
+        self.click(self.control(bar, "?"))
+        dialog = self.window("Utility")
         self.desk.wait(lambda: self.dialog_shown(), "the setup dialog on the screen")
         return dialog
 
@@ -67,7 +48,7 @@ class SetupDialogOnTheDesktop(DesktopTest):
             self.desk.press(box, "Return")
             return
         told = self.desk.wait(lambda: self.message_on_the_bus(title), "the message on the bus")
-        ok = self.desk.wait(lambda: self.a11y.find_named(told, "OK"), "the message's OK")
+        ok = self.control(told, "OK")
         if way == "mouse":
             self.click(ok)
         else:
@@ -103,8 +84,8 @@ class SetupDialogOnTheDesktop(DesktopTest):
             "the 12-hour clock")
 
         dialog = self.open_dialog(bar)
-        self.click(self.a11y.find_named(dialog, "24:00:00"))
-        self.click(self.a11y.find_named(dialog, "OK"))
+        self.click(self.control(dialog, "24:00:00"))
+        self.click(self.control(dialog, "OK"))
         self.desk.wait(lambda: re.fullmatch(r"\d\d:\d\d:\d\d", self.a11y.name(clock)),
                        "the 24-hour clock on the bar", timeout=1.0)
         self.desk.wait(lambda: not self.dialog_shown(), "the dialog to close")
@@ -114,21 +95,21 @@ class SetupDialogOnTheDesktop(DesktopTest):
     def test_a_click_into_the_time_box_overtypes_it_from_its_first_digit(self):
         bar = self.launch("[Startup]\nAlarmTime=2400\n")
         dialog = self.open_dialog(bar)
-        box = self.desk.wait(lambda: self.a11y.find(dialog, "text", "24:00"), "the time box")
+        box = self.control(dialog, "24:00", "text")
         self.click(box)
         self.desk.type("0845")
-        self.click(self.a11y.find_named(dialog, "OK"))
+        self.click(self.control(dialog, "OK"))
         self.desk.wait(lambda: not self.dialog_shown(), "the dialog to close")
         self.assertIn("AlarmTime=845\n", self.settings())
 
     def test_a_refused_time_keeps_the_other_choices(self):
         bar = self.launch("[Startup]\nExit_Option=C\nTime_Display=1\nAlarmTime=730\n")
         dialog = self.open_dialog(bar)
-        self.click(self.a11y.find_named(dialog, "Reboots and Starts Win"))
-        self.click(self.a11y.find_named(dialog, "24:00:00"))
-        self.click(self.a11y.find(dialog, "text", "07:30"))
+        self.click(self.control(dialog, "Reboots and Starts Win"))
+        self.click(self.control(dialog, "24:00:00"))
+        self.click(self.control(dialog, "07:30", "text"))
         self.desk.type("9999")
-        self.click(self.a11y.find_named(dialog, "OK"))
+        self.click(self.control(dialog, "OK"))
         box = self.desk.message("Utility")
         self.answer(box, "Utility", "mouse")
         self.desk.wait(lambda: not self.messages("Utility"), "the message to go")
@@ -138,7 +119,7 @@ class SetupDialogOnTheDesktop(DesktopTest):
         self.assertTrue(self.checked(dialog, "24:00:00"), "and the clock choice")
         # The time box has the focus again, its first digit chosen: the time is typed anew.
         self.desk.type("0845")
-        self.click(self.a11y.find_named(dialog, "OK"))
+        self.click(self.control(dialog, "OK"))
         self.desk.wait(lambda: not self.dialog_shown(), "the dialog to close")
         text = self.settings()
         for line in ("Exit_Option=A\n", "Time_Display=3\n", "AlarmTime=845\n"):
@@ -155,8 +136,8 @@ class SetupDialogOnTheDesktop(DesktopTest):
             with self.subTest(way=way):
                 dialog = self.open_dialog(bar)
                 unlock = self.lock_settings_folder()
-                self.click(self.a11y.find_named(dialog, choice))
-                self.click(self.a11y.find_named(dialog, "OK"))
+                self.click(self.control(dialog, choice))
+                self.click(self.control(dialog, "OK"))
                 box = self.desk.message("Kestrel")
                 told = self.desk.wait(lambda: self.message_on_the_bus("Kestrel"),
                                       "the message on the bus")
@@ -171,7 +152,7 @@ class SetupDialogOnTheDesktop(DesktopTest):
                 self.assertEqual(self.settings(), before, "the file is as it was")
 
                 unlock()
-                self.click(self.a11y.find_named(dialog, "OK"))
+                self.click(self.control(dialog, "OK"))
                 self.desk.wait(lambda: not self.dialog_shown(), "the dialog to close")
                 self.assertIn(f"Exit_Option={letter}\n", self.settings())
                 before = self.settings()

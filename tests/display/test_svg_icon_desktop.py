@@ -2,18 +2,21 @@
 """A program whose only theme icon is an SVG drawing shows that drawing on its program button:
 one found by the program's name in the hicolor theme's scalable folder, one named by the Icon
 of the program's desktop entry. With the system's data folders Qt's theme lookup may find them
-(the theme's index.theme is there); without, the program reads the theme's folders itself."""
+(the theme's index.theme is there); without, the program reads the theme's folders itself. The
+buttons are found over the accessibility bus."""
 import os
 
 import desktop
-from desktop import EXPAND_BUTTON, DesktopTest, colour_count, program_button
+from accessibility import EXPAND, ScreenReaderTest
+from desktop import colour_count
+
 
 def drawing(colour):
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" '
             f'viewBox="0 0 128 128"><circle cx="64" cy="64" r="60" fill="{colour}"/></svg>')
 
 
-class SvgIcons(DesktopTest):
+class SvgIcons(ScreenReaderTest):
     def make_program(self, name):
         folder = os.path.join(self.desk.tmp, "tools")
         os.makedirs(folder, exist_ok=True)
@@ -52,11 +55,10 @@ class SvgIcons(DesktopTest):
                                  f"Icon_2={by_entry}|1|BYENTRY|\n")
         _, bar = self.start_bar()
         h = self.desk.geometry(bar)[3]
-        self.click_bar(bar, EXPAND_BUTTON, inset=10)
+        self.click(self.bar_control(EXPAND))
         self.desk.wait(lambda: self.desk.geometry(bar)[3] > 2 * h, "the bar to expand")
-        geometry = self.desk.geometry(bar)
         shot = os.path.join(self.desk.tmp, "shot.png")
-        first, second = program_button(geometry, h, 1), program_button(geometry, h, 2)
+        first, second = self.inside(self.program_button(1)), self.inside(self.program_button(2))
 
         # The icons are drawn once the bar is on the screen: wait for them to show.
         def drawn():

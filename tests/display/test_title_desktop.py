@@ -2,23 +2,11 @@
 """The title panel and the gauge on a real desktop: Xvfb with openbox, real xterms and another
 program's main window with its dialog. The bar is read as a screen reader reads it, over the
 accessibility bus (AT-SPI)."""
-import os
 import re
-import sys
 import time
 
-try:
-    import dbus
-except ImportError:
-    # Debian's own Python has python3-dbus.
-    os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-
 import desktop
-from accessibility import Accessibility
-from desktop import DesktopTest
-
-DESIGN_WIDTH = 11055  # twips; the controls are scaled with the bar
-PANEL_LEFT = 3700     # a point inside the title panel, left of the maintenance buttons
+from accessibility import ScreenReaderTest
 
 
 def free_memory_percent():
@@ -30,32 +18,17 @@ def free_memory_percent():
     return 100 * fields["MemAvailable"] / fields["MemTotal"]
 
 
-class TitlePanelOnTheDesktop(DesktopTest):
+class TitlePanelOnTheDesktop(ScreenReaderTest):
     def setUp(self):
         super().setUp()
         self.desk.env["LANG"] = "C.UTF-8"
-        self.a11y = Accessibility(self.desk.env["DBUS_SESSION_BUS_ADDRESS"])
-        self.kestrel, self.bar = self.start_bar(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        self.panel_node, self.gauge_node = self.desk.wait(self.bar_controls, "the bar on the bus")
-
-    def bar_controls(self):
-        """The title panel and the gauge's label as a screen reader finds them, once there."""
-        try:
-            app = self.a11y.application("kestrel")
-            if not app:
-                return None
-            for window in self.a11y.children(app):
-                for client in self.a11y.children(window):
-                    controls = self.a11y.children(client)
-                    # The title panel is the first panel; the gauge's label is the only label.
-                    panels = [c for c in controls if self.a11y.role(c) == "filler"]
-                    labels = [g for c in panels for g in self.a11y.children(c)
-                              if self.a11y.role(g) == "label"]
-                    if panels and labels:
-                        return panels[0], labels[0]
-        except dbus.exceptions.DBusException:
-            pass  # an object that went while it was read: the splash
-        return None
+        self.kestrel, self.bar = self.start_bar()
+        # The title panel is named by what it reads: "Kestrel" while no other program's window
+        # is active. The gauge's figure is the label on the gauge.
+        self.panel_node = self.control(self.bar_node, "Kestrel", "filler")
+        gauge = self.bar_control("Memory free")
+        self.gauge_node = self.desk.wait(lambda: self.a11y.find(gauge, "label"),
+                                         "the gauge's label")
 
     def panel(self):
         return self.a11y.name(self.panel_node)
@@ -64,8 +37,10 @@ class TitlePanelOnTheDesktop(DesktopTest):
         self.desk.wait(lambda: self.panel() == text, f"the panel to read {text!r}")
 
     def panel_point(self):
-        x, y, w, h = self.desk.geometry(self.bar)
-        return x + w * PANEL_LEFT // DESIGN_WIDTH, max(y, 0) + h // 2
+        """A point near the left end of the title panel: the maintenance buttons, when they are
+        due, lie over its right part."""
+        x, y, w, h = self.place(self.panel_node)
+        return x + w // 8, max(y, 0) + h // 2
 
     def move_to(self, x, y):
         self.desk.run(["xdotool", "mousemove", str(x), str(y)], check=True)

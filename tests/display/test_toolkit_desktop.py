@@ -3,17 +3,15 @@
 without control box shows a caption bar with nothing in it and no buttons of the window
 manager, offers the window manager no minimising or maximising, and still moves and resizes
 by its own frame; a message box has room for its title; and a popup menu opens where the
-mouse is and runs the item clicked."""
+mouse is and runs the item clicked, found over the accessibility bus."""
 import os
 import queue
 import shutil
 import subprocess
-import sys
 import threading
-import unittest
 
 import desktop
-from desktop import DesktopTest
+from accessibility import STATE_SHOWING, ScreenReaderTest
 
 DEMO = os.environ.get("KESTREL_TOOLKIT_DEMO")
 NAVY, GREY = (0, 0, 128), (128, 128, 128)
@@ -26,11 +24,12 @@ MINIMISE, MAXIMISE = "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ"
 FULL_HINT_WMS = ("icewm", "xfwm4")
 
 
-class ToolkitOnTheDesktop(DesktopTest):
+class ToolkitOnTheDesktop(ScreenReaderTest):
     def start_demo(self, mode):
         """Starts the demo; returns its windows by name, and keeps what it says later."""
-        demo = subprocess.Popen([DEMO, mode], env=self.desk.env, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, text=True)
+        env = dict(self.desk.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        demo = self.demo = subprocess.Popen([DEMO, mode], env=env, stdout=subprocess.PIPE,
+                                            stderr=subprocess.DEVNULL, text=True)
         self.desk.procs.append(demo)
         self.addCleanup(lambda: (demo.terminate(), demo.wait(5), demo.stdout.close()))
         self.lines = queue.Queue()
@@ -214,14 +213,15 @@ class ToolkitOnTheDesktop(DesktopTest):
         px, py = map(int, self.said("popup").split()[1:])
         self.assertAlmostEqual(px, mx, delta=2, msg="the popup opens at the mouse")
         self.assertAlmostEqual(py, my, delta=2)
-        items = {}
-        for _ in range(3):
-            _, name, ix, iy = self.said("item").split()
-            items[name] = (int(ix), int(iy))
+        app = self.desk.wait(lambda: self.a11y.application("toolkit_demo", self.demo.pid),
+                             "the demo on the accessibility bus")
+        popup = self.desk.wait(lambda: next((p for p in self.a11y.find_all(app, "popup menu")
+                                             if STATE_SHOWING in self.a11y.states(p)), None),
+                               "the popup on the bus")
 
         # The disabled item does nothing; the next click, on Run, runs Run alone.
-        self.desk.click(*items["Disabled"])
-        self.desk.click(*items["Run"])
+        self.click(self.control(popup, "Disabled"))
+        self.click(self.control(popup, "Run"))
         self.assertEqual(self.said("clicked"), "clicked Run")
         self.assertEqual(self.said("popup closed"), "popup closed")
         self.assertNotIn("clicked Disabled", self.skipped)

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The bar under several window managers: a dock on every desktop that reserves its strip,
 stays at its edge and keeps out of task lists. And the bar that starts in the same instant as
-its window manager, that is there before it, or that sees it replaced."""
+its window manager, that is there before it, or that sees it replaced. The bar's button is
+found over the accessibility bus."""
 import os
 import subprocess
 import sys
 
 import desktop
+from accessibility import ScreenReaderTest
 from desktop import DesktopTest, twips
 
 WIDTH, HEIGHT = 1024, 768
@@ -81,14 +83,13 @@ class BarUnderAWindowManager(DockedBar):
 
     def test_at_the_bottom_edge_too(self):
         self.wait_docked(self.bar)
-        x, y, _, h = self.desk.geometry(self.bar)
-        self.desk.click(x + 5, max(y, 0) + h // 2)  # the move-to-bottom button at the left end
+        self.click(self.bar_control("Move the bar to the bottom"))
         self.wait_docked(self.bar, at_bottom=True, what="the bar docked at the bottom")
 
 
 def under(name, **attributes):
     """The tests above under the window manager of that name."""
-    return type(f"BarUnder{name.capitalize()}", (BarUnderAWindowManager, DesktopTest),
+    return type(f"BarUnder{name.capitalize()}", (BarUnderAWindowManager, ScreenReaderTest),
                 dict(window_manager=name, width=WIDTH, height=HEIGHT, **attributes))
 
 
@@ -99,7 +100,7 @@ BarUnderFluxbox = under("fluxbox")
 BarUnderI3 = under("i3", own_dock_area=True)
 
 
-class BarUnderJwm(BarUnderAWindowManager, DesktopTest):
+class BarUnderJwm(BarUnderAWindowManager, ScreenReaderTest):
     window_manager = "jwm"
     width, height = WIDTH, HEIGHT
 

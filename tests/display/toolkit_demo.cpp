@@ -65,20 +65,11 @@ public:
             if (item->Caption() == QLatin1String("Disabled"))
                 item->setEnabled(false);
         }
-        // Where the items are, so that a test can click them.
+        // Where the popup opened, so that a test can compare it with the mouse.
         connect(m_menu->subMenu(), &QMenu::aboutToShow, this, [this] {
             QTimer::singleShot(200, this, [this] {
                 QMenu* popup = m_menu->subMenu();
                 say(QStringLiteral("popup %1 %2").arg(popup->x()).arg(popup->y()));
-                for (QAction* a : popup->actions()) {
-                    if (a->isSeparator())
-                        continue;
-                    const QRect r = popup->actionGeometry(a).translated(popup->pos());
-                    say(QStringLiteral("item %1 %2 %3")
-                            .arg(a->text())
-                            .arg(r.center().x())
-                            .arg(r.center().y()));
-                }
             });
         });
     }

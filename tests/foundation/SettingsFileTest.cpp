@@ -88,9 +88,10 @@ TEST_F(SettingsFileTest, AFailingWriteLeavesTheOldFileWholeAndNoTemporaryFile)
             d->countInto(&written);
             return std::unique_ptr<QIODevice>(std::move(d));
         };
-        QString error;
-        EXPECT_FALSE(replaceFile(path, pattern(8000), stampOf(path), &error, filter)) << c.name;
-        EXPECT_EQ(error, QString::fromUtf8(c.reason)) << c.name;
+        const kestrel::FileResult replaced =
+            replaceFile(path, pattern(8000), stampOf(path), filter);
+        EXPECT_FALSE(replaced.ok()) << c.name;
+        EXPECT_EQ(replaced.problem, QString::fromUtf8(c.reason)) << c.name;
         EXPECT_EQ(contentOf(path), old) << c.name;
         EXPECT_EQ(folder(), QStringList{"Kestrel.ini"}) << c.name;
         EXPECT_EQ(written, c.failAfter) << c.name << ": it wrote up to the failure";
@@ -104,9 +105,8 @@ TEST_F(SettingsFileTest, ShortWritesAreCarriedOnToTheEnd)
         return std::unique_ptr<QIODevice>(
             std::make_unique<FailDevice>(file, std::numeric_limits<qint64>::max(), 7));
     };
-    QString error;
-    ASSERT_TRUE(replaceFile(path, pattern(5000), stampOf(path), &error, filter))
-        << error.toStdString();
+    const kestrel::FileResult written = replaceFile(path, pattern(5000), stampOf(path), filter);
+    ASSERT_TRUE(written.ok()) << written.problem.toStdString();
     EXPECT_EQ(contentOf(path), pattern(5000));
     EXPECT_EQ(folder(), QStringList{"Kestrel.ini"});
 }
@@ -121,8 +121,8 @@ TEST_F(SettingsFileTest, AReplacedFileKeepsItsOwnerAndMode)
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
     }
     const Stamp before = stampOf(path);
-    QString error;
-    ASSERT_TRUE(replaceFile(path, "new", before, &error)) << error.toStdString();
+    const kestrel::FileResult written = replaceFile(path, "new", before);
+    ASSERT_TRUE(written.ok()) << written.problem.toStdString();
     const Stamp after = stampOf(path);
     EXPECT_EQ(contentOf(path), "new");
     EXPECT_NE(after.inode, before.inode) << "replaced, not written in place";
@@ -134,10 +134,9 @@ TEST_F(SettingsFileTest, AReplacedFileKeepsItsOwnerAndMode)
 TEST_F(SettingsFileTest, ANewFileGetsTheModeTheUmaskAllows)
 {
     const mode_t old = ::umask(027);
-    QString error;
-    const bool written = replaceFile(path, "new", Stamp{}, &error);
+    const kestrel::FileResult written = replaceFile(path, "new", Stamp{});
     ::umask(old);
-    ASSERT_TRUE(written) << error.toStdString();
+    ASSERT_TRUE(written.ok()) << written.problem.toStdString();
     EXPECT_EQ(stampOf(path).mode & 07777, 0640u);
 }
 
@@ -203,14 +202,14 @@ TEST_F(SettingsFileTest, LinksAreFollowedToTheirLastTarget)
     ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("real/Kestrel.ini")).constData(),
                         QFile::encodeName(dir.filePath("a/b/second")).constData()),
               0);
-    QString error;
-    EXPECT_EQ(finalTarget(path, &error), dir.filePath("real/Kestrel.ini"));
-    EXPECT_EQ(finalTarget(dir.filePath("plain.ini"), &error), dir.filePath("plain.ini"));
+    EXPECT_EQ(finalTarget(path).path, dir.filePath("real/Kestrel.ini"));
+    EXPECT_EQ(finalTarget(dir.filePath("plain.ini")).path, dir.filePath("plain.ini"));
 
     ASSERT_EQ(::symlink("loop2", QFile::encodeName(dir.filePath("loop1")).constData()), 0);
     ASSERT_EQ(::symlink("loop1", QFile::encodeName(dir.filePath("loop2")).constData()), 0);
-    EXPECT_EQ(finalTarget(dir.filePath("loop1"), &error), QString());
-    EXPECT_EQ(error, "Too many levels of symbolic links");
+    const kestrel::filesync::FinalTarget loop = finalTarget(dir.filePath("loop1"));
+    EXPECT_EQ(loop.path, QString());
+    EXPECT_EQ(loop.problem, "Too many levels of symbolic links");
 }
 
 TEST_F(SettingsFileTest, OnlyStaleTemporaryFilesOfOurOwnAreRemoved)

@@ -71,7 +71,7 @@ class SettingsTest : public ::testing::Test
 {
 protected:
     FakePlatform platform;
-    Settings settings{platform};
+    Settings settings{platform, platform};
     QString file() const { return settings.filePath(); }
 };
 
@@ -305,7 +305,7 @@ TEST_F(FullDiskTest, AWriteOnAFullDiskKeepsTheFileAndSaysWhy)
         QFile::remove(mountPoint + "/filler");
         FakePlatform platform;
         platform.profileDir = mountPoint;
-        Settings settings(platform);
+        Settings settings(platform, platform);
         writeFile(settings.filePath(), before);
         fill(leave);
         EXPECT_FALSE(settings.WriteSetting(kStartup, "Time_Display", "3"));
@@ -394,9 +394,9 @@ const Hostile kHostile[] = {
 TEST_F(SettingsTest, AHostileFileGivesTheDefaultsAndOneMessageAndIsNeverReplaced)
 {
     for (const Hostile& h : kHostile) {
-        FakePlatform platform;
+        FakePlatform casePlatform;
         Shared shared;
-        App app(platform, shared);
+        App app(casePlatform, shared);
         const QString path = app.settings.filePath();
         h.make(path);
         const settingsfile::Stamp before = settingsfile::stampOf(path);
@@ -409,20 +409,20 @@ TEST_F(SettingsTest, AHostileFileGivesTheDefaultsAndOneMessageAndIsNeverReplaced
         EXPECT_EQ(shared.Exit_Option, "C") << h.name;
         EXPECT_EQ(shared.TimeDisplay, 1) << h.name;
         EXPECT_EQ(shared.BackupA_Set, "'User Define Backup'") << h.name;
-        ASSERT_EQ(platform.messages.size(), 1u) << h.name << ": said once, not at every read";
-        EXPECT_TRUE(platform.messages[0].text.startsWith("The settings file " + path + " "))
-            << platform.messages[0].text.toStdString();
-        EXPECT_TRUE(platform.messages[0].text.contains("default settings"));
+        ASSERT_EQ(casePlatform.messages.size(), 1u) << h.name << ": said once, not at every read";
+        EXPECT_TRUE(casePlatform.messages[0].text.startsWith("The settings file " + path + " "))
+            << casePlatform.messages[0].text.toStdString();
+        EXPECT_TRUE(casePlatform.messages[0].text.contains("default settings"));
 
         {
             FifoWriter unblock(path, "");
             EXPECT_FALSE(app.settings.WriteSetting(kStartup, "Time_Display", "2")) << h.name;
         }
-        ASSERT_EQ(platform.messages.size(), 2u) << h.name;
-        EXPECT_TRUE(platform.messages[1].text.contains("Time_Display")) << h.name;
+        ASSERT_EQ(casePlatform.messages.size(), 2u) << h.name;
+        EXPECT_TRUE(casePlatform.messages[1].text.contains("Time_Display")) << h.name;
         EXPECT_EQ(settingsfile::stampOf(path), before) << h.name << ": left as it was";
         EXPECT_EQ(
-            QDir(platform.profileDir)
+            QDir(casePlatform.profileDir)
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList{"Kestrel.ini"})
             << h.name;

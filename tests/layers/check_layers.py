@@ -17,6 +17,7 @@ ORDER = ["help", "platform", "foundation", "programs", "maintenance", "sysinfo",
          "addressbook", "bar"]
 # Platform headers that need nothing but QtCore, so plain logic may use them.
 CORE_PLATFORM_HEADERS = {"platform/PlatformTypes.h", "platform/ClockService.h",
+                         "platform/FileService.h", "platform/MessageService.h",
                          "platform/SystemInfoService.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 

@@ -181,14 +181,14 @@ TEST(MaintenanceLogTest, AppendsAndReadsRecords)
 {
     QTemporaryDir dir;
     MaintenanceLog log;
-    ASSERT_TRUE(log.open(dir.path(), QStringLiteral("Scan.inf")));
+    ASSERT_TRUE(log.open(dir.path(), QStringLiteral("Scan.inf")).ok());
     EXPECT_EQ(log.filePath(), dir.filePath("scan.inf"));
     EXPECT_TRUE(log.isWritable());
     EXPECT_EQ(log.size(), 0);
     EXPECT_TRUE(log.record(1).isEmpty());
-    EXPECT_EQ(log.append("2026-12-06"), 1);
-    EXPECT_EQ(log.append("12/7/26"), 2);
-    EXPECT_EQ(log.append("2026-12-07-and-more"), 3);
+    EXPECT_EQ(log.append("2026-12-06").number, 1);
+    EXPECT_EQ(log.append("12/7/26").number, 2);
+    EXPECT_EQ(log.append("2026-12-07-and-more").number, 3);
     EXPECT_EQ(log.size(), 30);
     EXPECT_EQ(log.record(2), "12/7/26   ");
     EXPECT_EQ(log.record(3), "2026-12-07");
@@ -199,11 +199,11 @@ TEST(MaintenanceLogTest, AppendsAndReadsRecords)
 
     // A partial record at the end is read as far as it goes and overwritten by the next one.
     writeFile(dir.filePath("scan.inf"), "2026-12-062026-");
-    ASSERT_TRUE(log.open(dir.path(), QStringLiteral("scan.inf")));
+    ASSERT_TRUE(log.open(dir.path(), QStringLiteral("scan.inf")).ok());
     EXPECT_EQ(log.record(2), "2026-");
-    EXPECT_EQ(log.append("2026-12-07"), 2);
+    EXPECT_EQ(log.append("2026-12-07").number, 2);
     EXPECT_EQ(readFile(dir.filePath("scan.inf")), "2026-12-062026-12-07");
-    EXPECT_TRUE(log.takeBack(2, "2026-12-07"));
+    EXPECT_TRUE(log.takeBack(2, "2026-12-07").ok());
     log.close();
     EXPECT_EQ(readFile(dir.filePath("scan.inf")), "2026-12-06");
 }
@@ -231,9 +231,9 @@ TEST(MaintenanceLogTest, ARecordGoesWhereTheFileEndsWhenItIsWritten)
         const QString path = dir.filePath("scan.inf");
         writeFile(path, c.before);
         MaintenanceLog log;
-        ASSERT_TRUE(log.open(dir.path(), "scan.inf"));
+        ASSERT_TRUE(log.open(dir.path(), "scan.inf").ok());
         appendAsAnotherProgram(path, c.meanwhile);
-        EXPECT_EQ(log.append("2026-12-24"), c.number) << c.what;
+        EXPECT_EQ(log.append("2026-12-24").number, c.number) << c.what;
         EXPECT_EQ(readFile(path), c.after) << c.what;
     }
 }
@@ -244,14 +244,14 @@ TEST(MaintenanceLogTest, OnlyTheLastRecordAsWrittenIsTakenBack)
     const QString path = dir.filePath("scan.inf");
     writeFile(path, "2026-12-01");
     MaintenanceLog log;
-    ASSERT_TRUE(log.open(dir.path(), "scan.inf"));
-    ASSERT_EQ(log.append("2026-12-07"), 2);
-    EXPECT_FALSE(log.takeBack(1, "2026-12-01")) << "not the last record";
-    EXPECT_FALSE(log.takeBack(2, "2026-12-08")) << "not the record written";
+    ASSERT_TRUE(log.open(dir.path(), "scan.inf").ok());
+    ASSERT_EQ(log.append("2026-12-07").number, 2);
+    EXPECT_FALSE(log.takeBack(1, "2026-12-01").ok()) << "not the last record";
+    EXPECT_FALSE(log.takeBack(2, "2026-12-08").ok()) << "not the record written";
     appendAsAnotherProgram(path, "2026-12-09");
-    EXPECT_FALSE(log.takeBack(2, "2026-12-07")) << "another record came after it";
+    EXPECT_FALSE(log.takeBack(2, "2026-12-07").ok()) << "another record came after it";
     EXPECT_EQ(readFile(path), "2026-12-012026-12-072026-12-09");
-    EXPECT_TRUE(log.takeBack(3, "2026-12-09"));
+    EXPECT_TRUE(log.takeBack(3, "2026-12-09").ok());
     EXPECT_EQ(readFile(path), "2026-12-012026-12-07");
 }
 
@@ -276,11 +276,12 @@ TEST(MaintenanceLogTest, WhatIsNoPlainFileIsRefusedUnopened)
         const QString path = dir.filePath("Backaup.inf");
         c.make(path);
         MaintenanceLog log;
-        EXPECT_FALSE(log.open(dir.path(), "Backaup.inf")) << c.what;
+        const FileResult opened = log.open(dir.path(), "Backaup.inf");
+        EXPECT_FALSE(opened.ok()) << c.what;
         EXPECT_FALSE(log.isOpen()) << c.what;
-        EXPECT_EQ(log.errorString(), c.reason) << c.what;
+        EXPECT_EQ(opened.problem, c.reason) << c.what;
         EXPECT_EQ(log.filePath(), path);
-        EXPECT_EQ(log.append("2026-12-07"), 0) << c.what;
+        EXPECT_EQ(log.append("2026-12-07").number, 0) << c.what;
     }
     EXPECT_FALSE(QFileInfo::exists("/nonexistent/x")) << "a dangling link is not followed";
 }
@@ -291,7 +292,7 @@ TEST(MaintenanceLogTest, AFailedWriteLeavesTheLogAsItWas)
     const QString path = dir.filePath("backup.inf");
     writeFile(path, "2026-12-062026-12-06");
     MaintenanceLog log;
-    ASSERT_TRUE(log.open(dir.path(), "backup.inf"));
+    ASSERT_TRUE(log.open(dir.path(), "backup.inf").ok());
     // A file size limit stands in for a full disk: the record does not fit whole.
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
@@ -299,13 +300,12 @@ TEST(MaintenanceLogTest, AFailedWriteLeavesTheLogAsItWas)
     rlimit small = old;
     small.rlim_cur = 25;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const qint64 written = log.append("2026-12-07");
-    const QString error = log.errorString();
+    const MaintenanceLog::Appended written = log.append("2026-12-07");
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(written, 0);
+    EXPECT_EQ(written.number, 0);
     // Five bytes went, the next write failed: its reason is the one given.
-    EXPECT_EQ(error, "File too large");
+    EXPECT_EQ(written.problem, "File too large");
     log.close();
     EXPECT_EQ(readFile(path), "2026-12-062026-12-06");
 }
@@ -324,15 +324,16 @@ TEST_F(LogOnAFullDiskTest, ARecordThatDoesNotFitSaysTheDiskIsFull)
         writeFile(path, before);
         fill(0);
         MaintenanceLog log;
-        ASSERT_TRUE(log.open(mountPoint, "scan.inf"));
-        EXPECT_EQ(log.append("2026-12-07"), 0) << size;
-        EXPECT_EQ(log.errorString(), "No space left on device") << size;
+        ASSERT_TRUE(log.open(mountPoint, "scan.inf").ok());
+        const MaintenanceLog::Appended full = log.append("2026-12-07");
+        EXPECT_EQ(full.number, 0) << size;
+        EXPECT_EQ(full.problem, "No space left on device") << size;
         log.close();
         EXPECT_EQ(readFile(path), before) << size;
         // Room again: the same write goes through.
         QFile::remove(mountPoint + "/filler");
-        ASSERT_TRUE(log.open(mountPoint, "scan.inf"));
-        EXPECT_EQ(log.append("2026-12-07"), size / kLogRecordBytes + 1);
+        ASSERT_TRUE(log.open(mountPoint, "scan.inf").ok());
+        EXPECT_EQ(log.append("2026-12-07").number, size / kLogRecordBytes + 1);
         EXPECT_EQ(readFile(path), before + "2026-12-07");
         QFile::remove(path);
     }

@@ -1,18 +1,33 @@
 #include "maintenance/ToolStart.h"
 
-#include "AppFixture.h"
-#include "MaintenanceTestSupport.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace kestrel;
 
 namespace {
 
-using ToolStartTest = test::AppFixture;
+// The program's data folder, and the programs the search path holds by name.
+class ToolStartTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir programDir;
+    std::map<QString, QString> executables;
+
+    QString find(const QString& name)
+    {
+        return findTool(
+            programDir.path(),
+            [this](const QString& program) {
+                const auto found = executables.find(program);
+                return found == executables.end() ? QString() : found->second;
+            },
+            name);
+    }
+};
 
 QString makeFile(const QString& path, bool executable)
 {
@@ -29,21 +44,21 @@ TEST_F(ToolStartTest, TheProgramDirectoryComesBeforeTheSearchPath)
 {
     QTemporaryDir bin;
     const QString onPath = makeFile(bin.filePath("scandisk.exe"), true);
-    platform.executables["scandisk.exe"] = onPath;
-    EXPECT_EQ(findTool(platform, "scandisk.exe"), onPath);
+    executables["scandisk.exe"] = onPath;
+    EXPECT_EQ(find("scandisk.exe"), onPath);
 
-    const QString local = makeFile(QDir(platform.programDir).filePath("scandisk.exe"), true);
-    EXPECT_EQ(findTool(platform, "scandisk.exe"), local);
+    const QString local = makeFile(programDir.filePath("scandisk.exe"), true);
+    EXPECT_EQ(find("scandisk.exe"), local);
 }
 
 TEST_F(ToolStartTest, OnlyAPlainFileThatMayBeRunIsATool)
 {
-    makeFile(QDir(platform.programDir).filePath("mwbackup.exe"), false);
-    EXPECT_EQ(findTool(platform, "mwbackup.exe"), QString()) << "no execute permission";
-    QDir().mkpath(QDir(platform.programDir).filePath("scandisk.exe"));
-    EXPECT_EQ(findTool(platform, "scandisk.exe"), QString()) << "a folder";
-    platform.executables["scandisk.exe"] = "/nonexistent/scandisk.exe";
-    EXPECT_EQ(findTool(platform, "scandisk.exe"), QString());
+    makeFile(programDir.filePath("mwbackup.exe"), false);
+    EXPECT_EQ(find("mwbackup.exe"), QString()) << "no execute permission";
+    QDir().mkpath(programDir.filePath("scandisk.exe"));
+    EXPECT_EQ(find("scandisk.exe"), QString()) << "a folder";
+    executables["scandisk.exe"] = "/nonexistent/scandisk.exe";
+    EXPECT_EQ(find("scandisk.exe"), QString());
 }
 
 } // namespace

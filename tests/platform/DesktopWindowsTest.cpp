@@ -1,3 +1,4 @@
+#include "Waits.h"
 #include "Windows.h"
 #include "platform/linux/LinuxPlatform.h"
 
@@ -66,7 +67,8 @@ TEST_F(OwnWindows, FreedMemoryIsGivenBackOnceFromTheEventLoop)
     EXPECT_TRUE(QPixmapCache::find(key, &found)) << "a closed window is not destroyed yet";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QPixmapCache::find(key, &found); }, 5000));
     ASSERT_TRUE(QPixmapCache::insert(key, pixmap));
-    QTest::qWait(400);
+    // A second release for the second request would come at most one delay after the first.
+    ASSERT_TRUE(test::waitTicks(400));
     EXPECT_TRUE(QPixmapCache::find(key, &found)) << "one request, one release";
     platform.releaseFreedMemory();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QPixmapCache::find(key, &found); }, 5000))

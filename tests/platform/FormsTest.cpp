@@ -1,4 +1,5 @@
 #include "FakePlatform.h"
+#include "Waits.h"
 #include "Windows.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Controls.h"
@@ -71,7 +72,10 @@ TEST_F(FormsTest, ShowingActivatesOnceAndClosingUnloads)
     Probe* p = forms.load<Probe>(platform, &loads, &activations);
     p->showModeless();
     ASSERT_TRUE(QTest::qWaitFor([&] { return activations == 1; }));
-    QTest::qWait(20);
+    // Both ways a form becomes active have come round: the window system's activation and the
+    // first showing's own.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(activations, 1);
     p->close();
     EXPECT_FALSE(forms.exists("Probe"));
@@ -156,7 +160,7 @@ TEST_F(FormsTest, TimersTickOnlyWhileEnabledWithAnInterval)
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }));
     t->setEnabled(false);
     const int stopped = ticks;
-    QTest::qWait(40);
+    ASSERT_TRUE(test::waitTicks(10, 4)) << "as long as it would have ticked four times";
     EXPECT_EQ(ticks, stopped);
     EXPECT_EQ(t->Interval(), 10);
     EXPECT_FALSE(t->Visible());
@@ -178,7 +182,7 @@ TEST_F(FormsTest, ATimerCanShortenItsNextTickAndKeepsItsRhythm)
     EXPECT_GE(ticks[1] - ticks[0], 390) << "then every interval";
     t->setEnabled(false);
     t->restartIn(10);
-    QTest::qWait(60);
+    ASSERT_TRUE(test::waitTicks(10, 6));
     EXPECT_EQ(ticks.size(), 2u) << "a disabled timer stays quiet";
 }
 

@@ -74,7 +74,7 @@ const ShrinkCase kShrinks[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PictureShrinkTest, ::testing::ValuesIn(kShrinks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PictureButton, APictureAsLargeAsTheButtonCoversTheBevelButNotTheOutline)
 {

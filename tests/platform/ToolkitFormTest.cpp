@@ -1,4 +1,5 @@
 #include "ToolkitTestForm.h"
+#include "Waits.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Menus.h"
 
@@ -247,8 +248,9 @@ TEST_F(FormTest, AWindowTheUserMovesOrResizesKeepsItsNewPlace)
     // A window without a caption bar cannot be moved by the user: its place is its code's.
     auto* strip = new ToolkitTestForm(platform, "Strip");
     strip->show();
+    const test::EventCount moves(strip, QEvent::Move);
     strip->move(10, 10);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moves.count() > 0; })) << "the move reached it";
     EXPECT_DOUBLE_EQ(strip->Left(), 1500);
 }
 

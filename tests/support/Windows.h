@@ -38,11 +38,17 @@ template <class Find, class Answer> void whenShown(Find find, Answer answer)
     timer->start();
 }
 
-// The same for the modal window of kind T.
+// The same for the modal window of kind T, once it is the active window: a user answers a
+// window that is in front and has the keyboard, and its focus arrives only with the activation,
+// a moment after the window is shown.
 template <class T = QWidget> void whenModal(std::function<void(std::type_identity_t<T>*)> answer)
 {
-    whenShown([] { return qobject_cast<T*>(QApplication::activeModalWidget()); },
-              std::move(answer));
+    whenShown(
+        [] {
+            auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+            return modal && modal->isActiveWindow() ? modal : nullptr;
+        },
+        std::move(answer));
 }
 
 } // namespace kestrel::test

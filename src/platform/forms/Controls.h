@@ -101,11 +101,7 @@ public:
     void setBackColor(const QColor& color);
     void setForeColor(const QColor& color);
     // The most characters the box takes; 0 is no limit.
-    int MaxLength() const { return m_maxLength; }
     void setMaxLength(int length);
-    // A locked box shows its text and lets it be selected, but not changed.
-    bool Locked() const { return isReadOnly(); }
-    void setLocked(bool on) { setReadOnly(on); }
 
 protected:
     // The click that brings the focus keeps what GotFocus selected, as Tab does; a drag from
@@ -260,8 +256,6 @@ public:
 
     // Runs onBeat on every beat for as long as receiver lives, after what was added earlier.
     void follow(QObject* receiver, std::function<void()> onBeat);
-    // Milliseconds until the planned beat.
-    int nextBeatIn() const { return m_timer.remainingTime(); }
 
 private:
     void fire();

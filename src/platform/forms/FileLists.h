@@ -144,7 +144,6 @@ public:
     bool setPath(const QString& path);
     QString Pattern() const { return m_pattern; }
     void setPattern(const QString& pattern);
-    bool includesExecutables() const { return m_executables; }
     void setIncludeExecutables(bool on);
     QString FileName() const;
     void setFileName(const QString& name);

@@ -36,12 +36,6 @@ void Frame3D::setBackColor(const QColor& color)
     update();
 }
 
-void Frame3D::setShadowStyle(int style)
-{
-    m_shadowStyle = style;
-    update();
-}
-
 void Frame3D::setAlignment(int alignment)
 {
     m_alignment = alignment;
@@ -71,13 +65,11 @@ void Frame3D::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), m_backColor);
     const QFontMetrics fm(font());
-    // Two lines a pixel apart: the dark one outside for an etched edge, inside for a raised.
-    const QColor outer = m_shadowStyle == 0 ? kShadow : kHighlight;
-    const QColor inner = m_shadowStyle == 0 ? kHighlight : kShadow;
+    // Two lines a pixel apart, the dark one outside: an edge etched into the surface.
     const QRect edge = edgeRect();
-    p.setPen(outer);
+    p.setPen(kShadow);
     p.drawRect(edge);
-    p.setPen(inner);
+    p.setPen(kHighlight);
     p.drawRect(edge.translated(1, 1));
     if (m_caption.isEmpty())
         return;

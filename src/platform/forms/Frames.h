@@ -27,9 +27,6 @@ public:
     void setForeColor(const QColor& color);
     QColor BackColor() const { return m_backColor; }
     void setBackColor(const QColor& color);
-    // 0 etched into the surface, 1 standing out of it.
-    int ShadowStyle() const { return m_shadowStyle; }
-    void setShadowStyle(int style);
     // Where the caption sits in the top edge: 0 left, 1 right, 2 centred.
     int Alignment() const { return m_alignment; }
     void setAlignment(int alignment);
@@ -46,7 +43,6 @@ private:
     QString m_caption;
     QColor m_foreColor{0, 0, 0};
     QColor m_backColor{192, 192, 192};
-    int m_shadowStyle = 0;
     int m_alignment = 0;
 };
 

@@ -152,12 +152,6 @@ public:
         items = std::move(all);
         endResetModel();
     }
-    void setText(int row, const QString& text)
-    {
-        items[std::size_t(row)].text = text;
-        const QModelIndex at = index(row);
-        emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
-    }
 
     std::vector<Item> items;
 };
@@ -331,12 +325,6 @@ QString ListBox::List(int index) const
     return index >= 0 && index < ListCount() ? m_model->items[std::size_t(index)].text : QString();
 }
 
-void ListBox::setList(int index, const QString& text)
-{
-    if (index >= 0 && index < ListCount())
-        m_model->setText(index, text);
-}
-
 int ListBox::ListIndex() const
 {
     const QModelIndexList rows = selectionModel()->selectedIndexes();
@@ -421,7 +409,7 @@ void ComboBox::setSorted(bool on)
         return;
     const QString text = currentText();
     QStringList items;
-    std::vector<QVariant> data;
+    std::vector<QVariant> itemData;
     std::vector<int> order(static_cast<std::size_t>(count()));
     for (int i = 0; i < count(); ++i)
         order[static_cast<std::size_t>(i)] = i;
@@ -430,13 +418,13 @@ void ComboBox::setSorted(bool on)
     });
     for (int i : order) {
         items << itemText(i);
-        data.push_back(QComboBox::itemData(i));
+        itemData.push_back(QComboBox::itemData(i));
     }
     const int picked = currentIndex();
     QSignalBlocker blocker(this);
     clear();
     for (int i = 0; i < items.size(); ++i)
-        addItem(items[i], data[static_cast<std::size_t>(i)]);
+        addItem(items[i], itemData[static_cast<std::size_t>(i)]);
     if (picked >= 0)
         setCurrentIndex(
             static_cast<int>(std::find(order.begin(), order.end(), picked) - order.begin()));
@@ -489,12 +477,6 @@ void ComboBox::Clear()
 QString ComboBox::List(int index) const
 {
     return index >= 0 && index < count() ? itemText(index) : QString();
-}
-
-void ComboBox::setList(int index, const QString& text)
-{
-    if (index >= 0 && index < count())
-        setItemText(index, text);
 }
 
 int ComboBox::ListIndex() const

@@ -47,7 +47,6 @@ public:
     int ListCount() const;
     // The item at index; empty when there is none.
     QString List(int index) const;
-    void setList(int index, const QString& text);
     // Where the last AddItem put its item.
     int NewIndex() const { return m_newIndex; }
     int ListIndex() const;
@@ -104,7 +103,6 @@ public:
     void Clear();
     int ListCount() const { return count(); }
     QString List(int index) const;
-    void setList(int index, const QString& text);
     int NewIndex() const { return m_newIndex; }
     // The picked item; -1 when none is, or when the edit field holds a text of its own.
     int ListIndex() const;

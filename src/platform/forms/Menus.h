@@ -41,7 +41,6 @@ public:
     QAction* action() const { return m_action; }
     // The popup that holds the items under this one; null while there are none.
     QMenu* subMenu() const { return m_subMenu; }
-    Menu* parentMenu() const { return m_parent; }
     const std::vector<Menu*>& items() const { return m_items; }
 
 signals:

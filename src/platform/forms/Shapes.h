@@ -46,7 +46,6 @@ public:
     // The back colour fills the shape when the back style is 1 (opaque); 0 leaves it clear.
     QColor BackColor() const { return m_backColor; }
     void setBackColor(const QColor& color);
-    int BackStyle() const { return m_backStyle; }
     void setBackStyle(int style);
     QColor BorderColor() const { return m_borderColor; }
     void setBorderColor(const QColor& color);
@@ -55,7 +54,6 @@ public:
     // In pixels.
     int BorderWidth() const { return m_borderWidth; }
     void setBorderWidth(int width);
-    QColor FillColor() const { return m_fillColor; }
     void setFillColor(const QColor& color);
     int FillStyle() const { return m_fillStyle; }
     void setFillStyle(int style);

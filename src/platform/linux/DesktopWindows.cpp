@@ -415,9 +415,9 @@ QString DesktopWindows::windowText(WindowHandle window)
             info.title =
                 QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.get())),
                                   xcb_get_property_value_length(name.get()));
-        else if (const PropertyReply name =
+        else if (const PropertyReply oldName =
                      x->property(w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, kTitleLongs))
-            info.title = x->text(name.get());
+            info.title = x->text(oldName.get());
         else
             info.title = QString();
     }

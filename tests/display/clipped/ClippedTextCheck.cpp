@@ -149,8 +149,9 @@ TEST_F(ClippedTextCheck, TheWindowsAreDrawnInTheFacesThatStandInForTheOldOnes)
             << face;
     }
     const QByteArray platformName = qgetenv("KESTREL_CHECK_PLATFORM");
-    if (!platformName.isEmpty())
+    if (!platformName.isEmpty()) {
         EXPECT_EQ(QGuiApplication::platformName(), QString::fromLatin1(platformName));
+    }
 }
 
 TEST_F(ClippedTextCheck, SplashWhileLoading)

@@ -32,15 +32,17 @@ int main(int argc, char* argv[])
     test::FakePlatform platform;
     platform.profileDir = QString::fromLocal8Bit(argv[argc - 2]);
     platform.programDir = QString::fromLocal8Bit(argv[argc - 1]);
-    Settings settings(platform);
+    Settings settings(platform, platform);
     settings.removeStaleTemporaryFiles();
     if (once) {
         const bool stored = settings.WriteSetting("Startup", "Scan_Interval", "7");
         say("setting", stored ? QStringLiteral("ok") : platform.messages.back().text);
         MaintenanceLog log;
-        const bool logged = log.open(platform.programDir, kScanLogName) &&
-                            log.append(logRecordOf(QDate(2026, 12, 7))) > 0;
-        say("log", logged ? QStringLiteral("ok") : log.errorString());
+        const FileResult opened = log.open(platform.programDir, kScanLogName);
+        const MaintenanceLog::Appended logged = opened.ok()
+                                                    ? log.append(logRecordOf(QDate(2026, 12, 7)))
+                                                    : MaintenanceLog::Appended{0, opened.problem};
+        say("log", logged.ok() ? QStringLiteral("ok") : logged.problem);
         return 0;
     }
     int round = -1;
@@ -54,8 +56,8 @@ int main(int argc, char* argv[])
         if (!settings.WriteSetting(k.section, k.key, test::killLoopValue(round)))
             return 1;
         MaintenanceLog log;
-        if (!log.open(platform.programDir, kScanLogName) ||
-            log.append(test::killLoopRecord(promptRecordCount(log.size()) + 1)) == 0)
+        if (!log.open(platform.programDir, kScanLogName).ok() ||
+            !log.append(test::killLoopRecord(promptRecordCount(log.size()) + 1)).ok())
             return 1;
     }
 }

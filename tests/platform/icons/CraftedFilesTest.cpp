@@ -126,6 +126,6 @@ TEST(CraftedImages, TheLargestImagesCostLittleAndAreTriedOnlyUpToABound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CraftedFileTest, ::testing::ValuesIn(kCrafted),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

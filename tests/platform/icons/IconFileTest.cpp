@@ -104,8 +104,8 @@ TEST_P(IcoEntryTest, AloneFillsTheRoomOfAnIconOrIsCentredInIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, IcoEntryTest, ::testing::ValuesIn(kEntries), [](const auto& info) {
-    return QString::fromLatin1(info.param.source).chopped(4).remove(u'-').toStdString();
+INSTANTIATE_TEST_SUITE_P(Depths, IcoEntryTest, ::testing::ValuesIn(kEntries), [](const auto& test) {
+    return QString::fromLatin1(test.param.source).chopped(4).remove(u'-').toStdString();
 });
 
 TEST(IcoFile, ImageWithDataOutsideTheFileIsLeftOut)

@@ -118,7 +118,7 @@ TEST_P(SmallIconTest, FillsTheRoomByWholePixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SmallIconTest, ::testing::ValuesIn(kSmall),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Where the opaque pixels of a picture lie.
 QRect opaqueArea(const QImage& image)
@@ -176,7 +176,7 @@ TEST_P(LargeIconTest, IsShrunkIntoTheRoom)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LargeIconTest, ::testing::ValuesIn(kLarge),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LargeIcon, MorePixelsThanTheLargestIconImageAreRefused)
 {

@@ -62,7 +62,7 @@ TEST_P(ImageChoiceTest, ChoosesTheImageThatFills32Best)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageChoiceTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ImageChoice, FallsBackWhenTheBestImageDoesNotDecode)
 {

@@ -100,7 +100,7 @@ TEST_P(OtherFilesTest, HaveNoIcons)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OtherFilesTest, ::testing::ValuesIn(kFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(OtherFiles, ExecutableTextFileNamedLikeAThemeIconIsStillAProgram)
 {

@@ -328,7 +328,7 @@ TEST_P(ExecTest, FirstWordIsTheProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExecTest, ::testing::ValuesIn(kExecCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DesktopEntry, OnlyTheMainGroupAndFirstUnlocalisedKeysCount)
 {

@@ -78,7 +78,7 @@ TEST_P(DamagedFileTest, RandomByteChanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedFileTest, ::testing::ValuesIn(kFixtures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The containers only hand out images whose bytes lie in the file, so cut and damaged images are
 // fed to the decoder directly.

@@ -72,7 +72,7 @@ TEST_P(WindowsProgramTest, IndexOutsideTheIconsGivesNoImage)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WindowsProgramTest,
                          ::testing::Values("program64.exe", "library32.dll"),
-                         [](const auto& info) { return std::string(info.param).substr(0, 9); });
+                         [](const auto& test) { return std::string(test.param).substr(0, 9); });
 
 TEST(WindowsProgramFixtures, AreBothPeWidths)
 {

@@ -131,11 +131,4 @@ QStringList desktopIconsFor(const QString& programPath)
     return best + named;
 }
 
-int execMatch(const QString& execProgram, const QString& programPath)
-{
-    if (execProgram.isEmpty() || programPath.isEmpty())
-        return 0;
-    return matchRank(resolveApplication(execProgram), QFileInfo(programPath));
-}
-
 } // namespace kestrel::icons

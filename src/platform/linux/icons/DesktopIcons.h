@@ -16,10 +16,6 @@ using kestrel::execProgram;
 using kestrel::parseDesktopEntry;
 using kestrel::splitExec;
 
-// How well an Exec program names programPath: 2 the same file (by path, or a bare name that
-// resolves through PATH to it), 1 the same file name, 0 not at all.
-int execMatch(const QString& execProgram, const QString& programPath);
-
 // The Icon values of the desktop entries (in $XDG_DATA_HOME and $XDG_DATA_DIRS, earlier ones
 // hiding later ones with the same desktop-file ID) that start programPath, best match first.
 QStringList desktopIconsFor(const QString& programPath);

@@ -1,5 +1,3 @@
-#include "setup/form3.h"
-
 #include "AppFixture.h"
 #include "FakePlatform.h"
 #include "Windows.h"
@@ -14,6 +12,7 @@
 #include "platform/forms/Lists.h"
 #include "platform/forms/ThreeD.h"
 #include "setup/SetupOptions.h"
+#include "setup/form3.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -36,7 +35,7 @@ using kestrel::test::whenModal;
 
 namespace {
 
-class Form3Test : public test::AppFixture
+class SetupDialogTest : public test::AppFixture
 {
 protected:
     void SetUp() override
@@ -102,7 +101,7 @@ protected:
     }
 };
 
-TEST_F(Form3Test, LooksAsDesignedAndIsCentred)
+TEST_F(SetupDialogTest, LooksAsDesignedAndIsCentred)
 {
     Form3* f = open();
     EXPECT_EQ(f->Caption(), "Utility");
@@ -187,7 +186,7 @@ TEST_F(Form3Test, LooksAsDesignedAndIsCentred)
     EXPECT_EQ(items, (QStringList{"COM1", "COM2", "COM3", "COM4"}));
 }
 
-TEST_F(Form3Test, TheTabOrderIsTheDesignedOne)
+TEST_F(SetupDialogTest, TheTabOrderIsTheDesignedOne)
 {
     Form3* f = open();
     const QStringList order{
@@ -212,7 +211,7 @@ TEST_F(Form3Test, TheTabOrderIsTheDesignedOne)
 }
 
 // The alarm time as the box shows it, and OK without a change stores the same value again.
-TEST_F(Form3Test, EveryAlarmTimeIsShownAndComesBackThroughOk)
+TEST_F(SetupDialogTest, EveryAlarmTimeIsShownAndComesBackThroughOk)
 {
     const struct
     {
@@ -239,7 +238,7 @@ TEST_F(Form3Test, EveryAlarmTimeIsShownAndComesBackThroughOk)
     }
 }
 
-TEST_F(Form3Test, DigitsOvertypeTheMaskAndEverythingElseIsDiscarded)
+TEST_F(SetupDialogTest, DigitsOvertypeTheMaskAndEverythingElseIsDiscarded)
 {
     Form3* f = open();
     QApplication::setActiveWindow(f);
@@ -266,7 +265,7 @@ TEST_F(Form3Test, DigitsOvertypeTheMaskAndEverythingElseIsDiscarded)
 
 // A click into the time box selects the first digit, as Tab does, so that typing overtypes the
 // mask from its start.
-TEST_F(Form3Test, AClickIntoTheTimeBoxSelectsTheFirstDigit)
+TEST_F(SetupDialogTest, AClickIntoTheTimeBoxSelectsTheFirstDigit)
 {
     shared.AlarmAt = 2400;
     Form3* f = open();
@@ -285,7 +284,7 @@ TEST_F(Form3Test, AClickIntoTheTimeBoxSelectsTheFirstDigit)
     EXPECT_EQ(stored("AlarmTime"), "845");
 }
 
-TEST_F(Form3Test, TheDigitPositionIsKeptBetweenOpenings)
+TEST_F(SetupDialogTest, TheDigitPositionIsKeptBetweenOpenings)
 {
     Form3* f = open();
     QApplication::setActiveWindow(f);
@@ -301,7 +300,7 @@ TEST_F(Form3Test, TheDigitPositionIsKeptBetweenOpenings)
     EXPECT_EQ(shared.AlarmDigitPos, 5);
 }
 
-TEST_F(Form3Test, OkStoresWhatTheBoxAndThePmBoxSay)
+TEST_F(SetupDialogTest, OkStoresWhatTheBoxAndThePmBoxSay)
 {
     const struct
     {
@@ -328,7 +327,7 @@ TEST_F(Form3Test, OkStoresWhatTheBoxAndThePmBoxSay)
     EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST_F(Form3Test, ATimeThatIsNoTimeOfDayIsRefusedAndNothingIsWritten)
+TEST_F(SetupDialogTest, ATimeThatIsNoTimeOfDayIsRefusedAndNothingIsWritten)
 {
     shared.AlarmAt = 730;
     const struct
@@ -367,7 +366,7 @@ TEST_F(Form3Test, ATimeThatIsNoTimeOfDayIsRefusedAndNothingIsWritten)
     }
 }
 
-TEST_F(Form3Test, OkWritesItsFourKeysInOrder)
+TEST_F(SetupDialogTest, OkWritesItsFourKeysInOrder)
 {
     shared.AlarmAt = 1930;
     shared.Exit_Option = QStringLiteral("B");
@@ -388,7 +387,7 @@ TEST_F(Form3Test, OkWritesItsFourKeysInOrder)
 // A save that fails changes nothing: not the file, not what the program acts on, not the
 // dialog, which stays open with the user's choices; the user is told once what was not saved
 // and why.
-TEST_F(Form3Test, AFailedSaveOfOkChangesNothingAndIsToldOnce)
+TEST_F(SetupDialogTest, AFailedSaveOfOkChangesNothingAndIsToldOnce)
 {
     const QByteArray before("[Startup]\nExit_Option=C\nTime_Display=1\nAlarmTime=730\n");
     writeSettingsFile(before);
@@ -427,7 +426,7 @@ TEST_F(Form3Test, AFailedSaveOfOkChangesNothingAndIsToldOnce)
     EXPECT_EQ(shared.ComPort, "COM2");
 }
 
-TEST_F(Form3Test, AReopenedDialogAfterAFailedSaveShowsWhatTheFileSays)
+TEST_F(SetupDialogTest, AReopenedDialogAfterAFailedSaveShowsWhatTheFileSays)
 {
     writeSettingsFile("[Startup]\nExit_Option=C\n");
     LoadSettings(app);
@@ -444,7 +443,7 @@ TEST_F(Form3Test, AReopenedDialogAfterAFailedSaveShowsWhatTheFileSays)
     EXPECT_FALSE(f->Option2->Value());
 }
 
-TEST_F(Form3Test, ABackupSetThatCannotBeSavedIsNotTaken)
+TEST_F(SetupDialogTest, ABackupSetThatCannotBeSavedIsNotTaken)
 {
     const QString chosen = platform.root.filePath("sets/monthly.set");
     platform.fileDialogAnswers = {chosen, chosen};
@@ -466,7 +465,7 @@ TEST_F(Form3Test, ABackupSetThatCannotBeSavedIsNotTaken)
     EXPECT_EQ(stored("BackupA_Set"), chosen);
 }
 
-TEST_F(Form3Test, WithNoPortPickedOkStoresNotSetup)
+TEST_F(SetupDialogTest, WithNoPortPickedOkStoresNotSetup)
 {
     shared.ComPort.clear();
     Form3* f = open();
@@ -483,7 +482,7 @@ TEST_F(Form3Test, WithNoPortPickedOkStoresNotSetup)
     EXPECT_EQ(stored("ComPort"), "Not Setup");
 }
 
-TEST_F(Form3Test, APortPickedFromTheListIsStored)
+TEST_F(SetupDialogTest, APortPickedFromTheListIsStored)
 {
     shared.ComPort = QStringLiteral("COM5");
     Form3* f = open();
@@ -495,7 +494,7 @@ TEST_F(Form3Test, APortPickedFromTheListIsStored)
 
 // Every exit setting and clock mode shows its button and comes back through OK; a value
 // outside the lists leaves the designed choice, which OK then stores.
-TEST_F(Form3Test, OptionsComeBackThroughOk)
+TEST_F(SetupDialogTest, OptionsComeBackThroughOk)
 {
     const struct
     {
@@ -535,7 +534,7 @@ TEST_F(Form3Test, OptionsComeBackThroughOk)
     }
 }
 
-TEST_F(Form3Test, CancelStoresNothing)
+TEST_F(SetupDialogTest, CancelStoresNothing)
 {
     shared.AlarmAt = 1930;
     Form3* f = open();
@@ -552,7 +551,7 @@ TEST_F(Form3Test, CancelStoresNothing)
     EXPECT_FALSE(QFile::exists(app.settings.filePath()));
 }
 
-TEST_F(Form3Test, AboutOpensTheInformationWindowAndClosesTheDialog)
+TEST_F(SetupDialogTest, AboutOpensTheInformationWindowAndClosesTheDialog)
 {
     Form3* f = open();
     QTest::mouseClick(f->Command1, Qt::LeftButton);
@@ -563,7 +562,7 @@ TEST_F(Form3Test, AboutOpensTheInformationWindowAndClosesTheDialog)
     EXPECT_FALSE(QFile::exists(app.settings.filePath())) << "nothing is stored";
 }
 
-TEST_F(Form3Test, HelpTextsFollowTheMouse)
+TEST_F(SetupDialogTest, HelpTextsFollowTheMouse)
 {
     shared.BackupA_Set.clear();
     shared.BackupH_Set = QStringLiteral("/home/ann/full.set");
@@ -604,7 +603,7 @@ TEST_F(Form3Test, HelpTextsFollowTheMouse)
     EXPECT_EQ(f->Panel3D1->Caption(), "Click RightMouse button to Define Backup");
 }
 
-TEST_F(Form3Test, TheTimeOptionsAndTheHelpLineLieInsideTheirContainers)
+TEST_F(SetupDialogTest, TheTimeOptionsAndTheHelpLineLieInsideTheirContainers)
 {
     Form3* f = open();
     for (forms::Option3D* option : {f->Option3D1, f->Option3D2, f->Option3D3})
@@ -614,7 +613,7 @@ TEST_F(Form3Test, TheTimeOptionsAndTheHelpLineLieInsideTheirContainers)
         << "the help line lies inside the window";
 }
 
-TEST_F(Form3Test, ABackupButtonShowsTheSetsFileNameAndItsHelpTheWholeSet)
+TEST_F(SetupDialogTest, ABackupButtonShowsTheSetsFileNameAndItsHelpTheWholeSet)
 {
     const QString longSet = QStringLiteral("/home/kestrel-user/.wine/drive_c/dos/Documents.set");
     shared.BackupA_Set = longSet;
@@ -652,7 +651,7 @@ TEST_F(Form3Test, ABackupButtonShowsTheSetsFileNameAndItsHelpTheWholeSet)
               f->Command4->captionRect().width());
 }
 
-TEST_F(Form3Test, TheGuideNamesTheBackupButtonsAndTheirHelpAsAFirstStartShowsThem)
+TEST_F(SetupDialogTest, TheGuideNamesTheBackupButtonsAndTheirHelpAsAFirstStartShowsThem)
 {
     registerGuide();
     QFile page(QStringLiteral(":/help/setup.html"));
@@ -670,7 +669,7 @@ TEST_F(Form3Test, TheGuideNamesTheBackupButtonsAndTheirHelpAsAFirstStartShowsThe
     }
 }
 
-TEST_F(Form3Test, ABackupSetChosenIsStoredAtOnceAndSurvivesCancel)
+TEST_F(SetupDialogTest, ABackupSetChosenIsStoredAtOnceAndSurvivesCancel)
 {
     const QString setA = platform.root.filePath("sets/monthly.set");
     const QString setH = platform.root.filePath("sets/home.set");
@@ -694,7 +693,7 @@ TEST_F(Form3Test, ABackupSetChosenIsStoredAtOnceAndSurvivesCancel)
     EXPECT_EQ(stored("AlarmTime"), "(none)") << "Cancel wrote nothing else";
 }
 
-TEST_F(Form3Test, AStoredSetWithBytesThatAreNotUtf8IsShownAsWindows1252)
+TEST_F(SetupDialogTest, AStoredSetWithBytesThatAreNotUtf8IsShownAsWindows1252)
 {
     QFile file(app.settings.filePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -708,7 +707,7 @@ TEST_F(Form3Test, AStoredSetWithBytesThatAreNotUtf8IsShownAsWindows1252)
               QStringLiteral("Lets you setup your /home/ann/Sicherung_\u00fc.set Options !"));
 }
 
-TEST_F(Form3Test, ACancelledChoiceChangesNothing)
+TEST_F(SetupDialogTest, ACancelledChoiceChangesNothing)
 {
     Form3* f = open();
     rightPress(f->Command4);
@@ -718,7 +717,7 @@ TEST_F(Form3Test, ACancelledChoiceChangesNothing)
     EXPECT_FALSE(QFile::exists(app.settings.filePath()));
 }
 
-TEST_F(Form3Test, ABackupSetThatOneSettingsLineCannotHoldIsRefused)
+TEST_F(SetupDialogTest, ABackupSetThatOneSettingsLineCannotHoldIsRefused)
 {
     const QString broken = platform.root.filePath("two\nlines.set");
     platform.fileDialogAnswers = {broken};
@@ -731,7 +730,7 @@ TEST_F(Form3Test, ABackupSetThatOneSettingsLineCannotHoldIsRefused)
     EXPECT_FALSE(QFile::exists(app.settings.filePath()));
 }
 
-TEST_F(Form3Test, TheBackupSetDialogStartsInTheDosFolderOfDriveC)
+TEST_F(SetupDialogTest, TheBackupSetDialogStartsInTheDosFolderOfDriveC)
 {
     QTemporaryDir prefix;
     qputenv("WINEPREFIX", prefix.path().toLocal8Bit());
@@ -745,7 +744,7 @@ TEST_F(Form3Test, TheBackupSetDialogStartsInTheDosFolderOfDriveC)
     qunsetenv("WINEPREFIX");
 }
 
-TEST_F(Form3Test, ALeftClickOnABackupButtonChoosesNoSet)
+TEST_F(SetupDialogTest, ALeftClickOnABackupButtonChoosesNoSet)
 {
     Form3* f = open();
     bool prompted = false;
@@ -758,7 +757,7 @@ TEST_F(Form3Test, ALeftClickOnABackupButtonChoosesNoSet)
     EXPECT_TRUE(prompted) << "it opens the due prompt instead";
 }
 
-TEST_F(Form3Test, ActivationShowsTheStoredSettingsAgain)
+TEST_F(SetupDialogTest, ActivationShowsTheStoredSettingsAgain)
 {
     const struct
     {
@@ -807,7 +806,7 @@ void answerMessagesAsWindows(test::FakePlatform& platform, QWidget* dialog)
     };
 }
 
-TEST_F(Form3Test, ARefusedTimeKeepsTheOtherChoicesOnceTheMessageIsAnswered)
+TEST_F(SetupDialogTest, ARefusedTimeKeepsTheOtherChoicesOnceTheMessageIsAnswered)
 {
     shared.AlarmAt = 730;
     Form3* f = open();
@@ -836,7 +835,7 @@ TEST_F(Form3Test, ARefusedTimeKeepsTheOtherChoicesOnceTheMessageIsAnswered)
     EXPECT_EQ(stored("AlarmTime"), "2045");
 }
 
-TEST_F(Form3Test, AFailedSaveKeepsTheChoicesOnceTheMessageIsAnswered)
+TEST_F(SetupDialogTest, AFailedSaveKeepsTheChoicesOnceTheMessageIsAnswered)
 {
     Form3* f = open();
     QApplication::setActiveWindow(f);
@@ -852,7 +851,7 @@ TEST_F(Form3Test, AFailedSaveKeepsTheChoicesOnceTheMessageIsAnswered)
     EXPECT_TRUE(f->Option3D2->Value());
 }
 
-TEST_F(Form3Test, TheMaintenanceButtonsOpenTheDuePromptOfTheirJobModally)
+TEST_F(SetupDialogTest, TheMaintenanceButtonsOpenTheDuePromptOfTheirJobModally)
 {
     const struct
     {
@@ -885,7 +884,7 @@ TEST_F(Form3Test, TheMaintenanceButtonsOpenTheDuePromptOfTheirJobModally)
     }
 }
 
-TEST_F(Form3Test, ReturningFromTheDuePromptShowsTheStoredSettingsAgain)
+TEST_F(SetupDialogTest, ReturningFromTheDuePromptShowsTheStoredSettingsAgain)
 {
     shared.AlarmAt = 1930;
     shared.TimeDisplay = 2;
@@ -910,7 +909,7 @@ TEST_F(Form3Test, ReturningFromTheDuePromptShowsTheStoredSettingsAgain)
     EXPECT_EQ(stored("Time_Display"), "2");
 }
 
-TEST_F(Form3Test, SkippingAJobInThePromptClosesTheDialogToo)
+TEST_F(SetupDialogTest, SkippingAJobInThePromptClosesTheDialogToo)
 {
     shared.Scan_Interval = 7;
     Form3* f = open();

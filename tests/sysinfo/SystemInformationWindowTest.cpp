@@ -13,7 +13,7 @@ using namespace kestrel;
 
 namespace {
 
-class AboutfrmTest : public test::AppFixture
+class SystemInformationWindowTest : public test::AppFixture
 {
 protected:
     void SetUp() override
@@ -25,7 +25,7 @@ protected:
     Aboutfrm* open() { return showAboutWindow(app); }
 };
 
-TEST_F(AboutfrmTest, LooksAsDesignedAndIsCentred)
+TEST_F(SystemInformationWindowTest, LooksAsDesignedAndIsCentred)
 {
     Aboutfrm* w = open();
     EXPECT_TRUE(w->isVisible());
@@ -90,7 +90,7 @@ TEST_F(AboutfrmTest, LooksAsDesignedAndIsCentred)
     EXPECT_EQ(publisher, (QStringList{"by", "Kestrel", "Desktop Tools"}));
 }
 
-TEST_F(AboutfrmTest, TheFiguresComeFromThePlatform)
+TEST_F(SystemInformationWindowTest, TheFiguresComeFromThePlatform)
 {
     const struct
     {
@@ -143,7 +143,7 @@ TEST_F(AboutfrmTest, TheFiguresComeFromThePlatform)
     }
 }
 
-TEST_F(AboutfrmTest, TheDriveLineNamesTheVolumeOfTheProgramDirectory)
+TEST_F(SystemInformationWindowTest, TheDriveLineNamesTheVolumeOfTheProgramDirectory)
 {
     platform.volumes << Volume{platform.root.path(), "scratch", "tmpfs", false};
     platform.volumeSpaces[platform.root.path()] = 2'500'000;
@@ -152,14 +152,14 @@ TEST_F(AboutfrmTest, TheDriveLineNamesTheVolumeOfTheProgramDirectory)
     EXPECT_EQ(w->Label7->Caption(), "Drive: " + platform.root.path() + " has 2.5 MB Free");
 }
 
-TEST_F(AboutfrmTest, AFailingSpaceQueryShowsNoneForTheVolumeThatHoldsTheProgram)
+TEST_F(SystemInformationWindowTest, AFailingSpaceQueryShowsNoneForTheVolumeThatHoldsTheProgram)
 {
     platform.volumeSpaces.clear();
     platform.volumes << Volume{platform.root.path(), "scratch", "tmpfs", false};
     EXPECT_EQ(open()->Label7->Caption(), "Drive: " + platform.root.path() + " has 0 MB Free");
 }
 
-TEST_F(AboutfrmTest, TheFiguresSitCentredInTheirPanelsAndAreNotCut)
+TEST_F(SystemInformationWindowTest, TheFiguresSitCentredInTheirPanelsAndAreNotCut)
 {
     platform.availableMemory = std::int64_t(64) << 30;
     Aboutfrm* w = open();
@@ -175,7 +175,7 @@ TEST_F(AboutfrmTest, TheFiguresSitCentredInTheirPanelsAndAreNotCut)
     EXPECT_TRUE(w->Panel3D1->rect().contains(line->geometry()));
 }
 
-TEST_F(AboutfrmTest, ALongMountPointIsShortenedAndTheFigureShownWhole)
+TEST_F(SystemInformationWindowTest, ALongMountPointIsShortenedAndTheFigureShownWhole)
 {
     const QString mount =
         QStringLiteral("/media/kestrel-user/Backup Volume of the whole family 2026");
