@@ -25,7 +25,7 @@ package_packages=(
 packages=(
   cmake g++ ninja-build pkg-config clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev
-  libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libx11-dev
+  libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libx11-dev libfontconfig-dev
   libgtest-dev libgmock-dev
   fonts-liberation
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils wmctrl xterm imagemagick faketime

@@ -3,7 +3,9 @@
 #include "foundation/loadfrm.h"
 #include "platform/CommandLine.h"
 #include "platform/DisplayChoice.h"
+#include "platform/StartupTrace.h"
 #include "platform/forms/Controls.h"
+#include "platform/linux/FontWarmUp.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/TerminationSignals.h"
 #include "platform/linux/X11Probe.h"
@@ -26,6 +28,7 @@ void print(std::FILE* stream, const QString& text)
 
 int main(int argc, char* argv[])
 {
+    kestrel::trace::step("main");
     QCoreApplication::setApplicationName(QStringLiteral("kestrel"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     QStringList arguments;
@@ -83,21 +86,32 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB") &&
         !qEnvironmentVariable("QT_QPA_PLATFORMTHEME").startsWith(QLatin1String("gtk")))
         qputenv("QT_NO_GLIB", "1");
+    // The font configuration is read on a thread of its own while Qt connects to the display.
+    const kestrel::FontconfigWarmUp fonts;
     QApplication application(argc, argv);
+    kestrel::trace::step("QApplication");
+    kestrel::trace::watchWindows(&application);
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     // The program ends only by an explicit end, never because its last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     kestrel::forms::installFontSubstitutions();
+    // Qt's list of the fonts is filled on a thread of its own too; it ends before the
+    // application object.
+    const kestrel::FontDatabaseWarmUp fontList(fonts);
+    kestrel::trace::step("style and font names");
 
     kestrel::LinuxPlatform platform;
     kestrel::Shared shared;
     kestrel::App app(platform, shared);
     // The end of the session or of the terminal ends the program as its own Exit does.
     const kestrel::TerminationSignals termination([&platform](int) { platform.endProgram(0); });
+    kestrel::trace::step("platform");
 
     auto* splash = app.forms.load<kestrel::Loadfrm>(app, kestrel::barStartupSteps(app));
+    kestrel::trace::step("splash created and placed");
     splash->show();
+    kestrel::trace::step("splash shown");
     const int code = QApplication::exec();
     return platform.ended() ? platform.exitCode() : code;
 }

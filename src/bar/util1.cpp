@@ -17,7 +17,9 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Keys.h"
 #include "platform/forms/Menus.h"
+#include "platform/forms/Pictures.h"
 #include "platform/forms/ThreeD.h"
+#include "platform/StartupTrace.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -35,11 +37,14 @@ Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setFont(makeFont(QStringLiteral("MS Serif"), 8.25, true));
     setTag(QStringLiteral("sizeform"));
     setCaption(QString());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.svg")));
+    // The window's icon is no part of the bar's first picture (and drawing it from its
+    // scalable file costs more than the rest of the window): it follows once that is up.
+    afterFirstPaint(*this, [this] { setWindowIcon(QIcon(QStringLiteral(":/icons/kestrel.svg"))); });
     setKeyPreview(true);
     Move(75, 435, 11055, 270);
     m_dropTarget = new ProgramDropTarget(m_app, *this);
     createControls();
+    trace::step("bar controls");
     // The bar is a dock from the start, so the window is made as one.
     m_app.platform.setDock(this, DockEdge::Top);
     m_app.platform.watchScreen(this, [this] { screenChanged(); });
@@ -153,6 +158,7 @@ void Form1::Form_Load()
         Command3D1(jobInfo(job).barButton)->setVisible(true);
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
+    trace::step("bar load: due check");
 }
 
 void Form1::showEvent(QShowEvent* event)

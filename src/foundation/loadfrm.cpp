@@ -4,6 +4,7 @@
 #include "foundation/Placement.h"
 #include "foundation/Publisher.h"
 #include "platform/Platform.h"
+#include "platform/StartupTrace.h"
 #include "platform/forms/ControlTable.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/ThreeD.h"
@@ -16,6 +17,10 @@ Loadfrm::Loadfrm(App& app, StartupSteps steps)
     : Form(app.platform, QString::fromLatin1(kFormName)), m_app(app), m_steps(std::move(steps))
 {
     setWindowStyle(BorderStyle::None, false);
+    // The splash is up for a moment and takes no input: the window manager is left out, which
+    // would frame it, focus it and unframe it again before it could take the bar, and the
+    // splash shows where it is placed under any window manager.
+    setWindowFlag(Qt::BypassWindowManagerHint, true);
     setBackColor(rgb(0xC0, 0, 0));
     setTag(QStringLiteral("NoSize"));
     setCaption(kAppTitle);
@@ -51,27 +56,39 @@ void Loadfrm::Form_Activate()
     App& app = m_app;
     const StartupSteps steps = m_steps;
 
+    trace::step("splash activated");
     Label6->setCaption(QStringLiteral("Loading ...") + app.shared.VersionText);
     MakeTopmost(app, *this);
+    trace::step("loading text, splash topmost");
     app.platform.yield();
+    trace::step("yield");
     if (!CheckSingleInstance(app, this))
         return;
+    trace::step("single-instance check");
     LoadSettings(app);
+    trace::step("settings");
     Form* bar = steps.createBar ? steps.createBar() : nullptr;
+    trace::step("bar created and loaded");
     if (bar)
         PlaceForm(app, *bar);
+    trace::step("bar placed");
     app.shared.WinDir = app.platform.windowsDirectory();
     if (steps.loadProgramIcons)
         steps.loadProgramIcons();
+    trace::step("program entries");
     // The splash goes; this object lives on until the event loop deletes it, so the
     // sequence below runs to its end from local copies.
     unload();
+    trace::step("splash unloaded");
     if (bar)
         MakeTopmost(app, *bar);
+    trace::step("bar topmost and shown");
     if (steps.createMenu)
         steps.createMenu();
+    trace::step("menu window created");
     if (steps.clockLoop)
         steps.clockLoop();
+    trace::step("clock started");
 }
 
 } // namespace kestrel

@@ -90,7 +90,15 @@ TEST_F(BarTest, ButtonsCarryIconsAndNamesForScreenReaders)
     EXPECT_EQ(bar->Command3D1(9)->accessibleName(), "?");
     EXPECT_EQ(bar->Command3D1(25)->accessibleName(), "Program button 5");
     EXPECT_EQ(bar->Panel3D1->accessibleName(), "Caption Kestrel");
-    EXPECT_FALSE(bar->windowIcon().isNull());
+}
+
+TEST_F(BarTest, TheWindowIconFollowsTheFirstPicture)
+{
+    EXPECT_TRUE(bar->windowIcon().isNull()) << "no part of the bar's first picture";
+    place();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->windowIcon().isNull(); }, 5000));
+    EXPECT_EQ(bar->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
 }
 
 TEST_F(BarTest, PlacingScalesTheSecondRowBelowTheFirst)

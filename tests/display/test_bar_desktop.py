@@ -67,6 +67,24 @@ class BarOnTheDesktop(ScreenReaderTest):
         # A window search can come back empty while the second copy's windows are going.
         self.desk.wait(lambda: self.desk.docks() == [self.bar], "only one bar to exist")
 
+    def test_the_splash_shows_centred_without_the_window_managers_frame(self):
+        # A second copy keeps its splash up while it tells the user: the one moment it stays.
+        before = set(self.desk.search("--name", "^Kestrel$"))
+        second = self.start()
+        message = self.desk.message("Kestrel", exclude=before)
+        splash = next(w for w in self.desk.search("--onlyvisible", "--name", "^Kestrel$")
+                      if w not in before and w != message)
+        info = self.desk.run(["xwininfo", "-id", str(splash)])
+        self.assertIn("Override Redirect State: yes", info)
+        x, y, w, h = self.desk.geometry(splash)
+        self.assertEqual((w, h), (twips(4275), twips(1830)))
+        # Centred in twips, so that half a pixel may go either way.
+        self.assertAlmostEqual(x, (1024 - w) / 2, delta=1)
+        self.assertAlmostEqual(y, (768 - h) / 2, delta=1)
+        self.assertIsNone(self.desk.prop(splash, "_NET_FRAME_EXTENTS"), "no frame of openbox")
+        self.desk.press(message, "Return")
+        self.assertEqual(second.wait(timeout=desktop.WAIT), 1)
+
 
 class BarOnAScreenThatChangesSize(ScreenReaderTest):
     width, height = 1280, 800

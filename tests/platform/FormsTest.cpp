@@ -280,4 +280,27 @@ TEST_F(FormsTest, ASizingLabelFitsItsTextAroundItsCentre)
     EXPECT_EQ(label->accessibleName(), "73% Free");
 }
 
+// A sizing label remembers what it measured; coming back to a text, or to a font, it has the
+// size that text has in the font it has now.
+TEST_F(FormsTest, ASizingLabelFitsEveryCaptionInItsCurrentFont)
+{
+    Form f(platform, "F");
+    auto* label = f.add<Label>("Label1", -1, {1000, 0, 1000, 300});
+    label->setAutoSize(true);
+    const auto measured = [label](const char* text) {
+        return QSizeF(label->fontMetrics().size(0, QString::fromLatin1(text))) * 15.0;
+    };
+    for (const char* text : {"73% Free", "9% Free", "100% Free", "73% Free", "9% Free"}) {
+        label->setCaption(QString::fromLatin1(text));
+        EXPECT_EQ(QSizeF(label->Width(), label->Height()), measured(text)) << text;
+    }
+    QFont big = label->font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    label->setFont(big);
+    for (const char* text : {"9% Free", "73% Free"}) {
+        label->setCaption(QString::fromLatin1(text));
+        EXPECT_EQ(QSizeF(label->Width(), label->Height()), measured(text)) << "in the larger font";
+    }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/forms/ControlTable.h"
 
+#include "platform/forms/Pictures.h"
+
 #include <QtGlobal>
 
 namespace kestrel::forms {
@@ -7,6 +9,12 @@ namespace kestrel::forms {
 void rowFault(const ControlRow& row, const char* fault)
 {
     qFatal("control table, row %s: %s", qPrintable(row.name.toString()), fault);
+}
+
+QImage rowPicture(const char* path)
+{
+    const QString file = QString::fromLatin1(path);
+    return file.endsWith(QLatin1String(".xpm")) ? readXpm(file) : QImage(file);
 }
 
 Control* Form::add(const ControlRow& row)

@@ -118,6 +118,10 @@ struct ControlRow
 // fault of the table: it ends the program, and any test that opens the window shows it.
 [[noreturn]] void rowFault(const ControlRow& row, const char* fault);
 
+// A row's picture: an XPM file read by the toolkit's own XPM reader (Pictures.h), any other
+// by Qt's image readers.
+QImage rowPicture(const char* path);
+
 template <class T> T* ControlSlot::build(Form& form, const ControlRow& row, int index)
 {
     const QString name = row.name.toString();
@@ -206,7 +210,7 @@ template <class T> void ControlSlot::apply(T& c, const ControlRow& row)
     }
     if (row.picture) {
         if constexpr (requires { c.setPicture(QImage()); })
-            c.setPicture(QImage(QString::fromLatin1(row.picture)));
+            c.setPicture(rowPicture(row.picture));
         else
             rowFault(row, "its kind has no picture");
     }

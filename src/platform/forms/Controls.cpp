@@ -15,6 +15,7 @@
 #include <QStyleOptionButton>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace kestrel::forms {
@@ -119,12 +120,29 @@ void Label::paintEvent(QPaintEvent* event)
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+void Label::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_textSizes.clear();
+    QLabel::changeEvent(event);
+}
+
 void Label::fitToText()
 {
     if (!m_autoSize || !form())
         return;
+    // Measuring lays the text out anew; a label whose caption changes often (the gauge's,
+    // every few seconds) comes back to the same few texts. The font's height tells a change
+    // of the screen's resolution, which changes the sizes of the same font.
     const QFontMetrics fm(font());
-    const QSize px = fm.size(0, text());
+    if (fm.height() != m_textSizesHeight || m_textSizes.size() >= kMaxTextSizes) {
+        m_textSizes.clear();
+        m_textSizesHeight = fm.height();
+    }
+    auto known = m_textSizes.constFind(text());
+    if (known == m_textSizes.cend())
+        known = m_textSizes.insert(text(), fm.size(0, text()));
+    const QSize px = *known;
     const double w = px.width() * form()->twipsPerPixelX();
     const double h = px.height() * form()->twipsPerPixelY();
     const double left = (alignment() & Qt::AlignHCenter) ? Left() + (Width() - w) / 2 : Left();
@@ -442,7 +460,6 @@ void Line::paintEvent(QPaintEvent*)
 Beat::Beat(std::function<int()> msUntilNext, QObject* parent)
     : QObject(parent), m_msUntilNext(std::move(msUntilNext))
 {
-    m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &Beat::fire);
     plan();
@@ -474,7 +491,13 @@ void Beat::plan()
     // beat as before it (a clock that stands still, or one set back).
     if (m_sinceBeat.isValid())
         ms = std::max<qint64>(ms, kPeriodMs / 2 - m_sinceBeat.elapsed());
-    m_timer.start(ms);
+    // Once in step the timer repeats a period at a time by itself, keeping its rhythm from
+    // one due time to the next; it is set anew only when the clock has moved away from it,
+    // which spares taking it out of the event loop and putting it back on every beat.
+    if (m_timer.isActive() && m_timer.interval() == kPeriodMs &&
+        std::abs(m_timer.remainingTime() - ms) <= kInStepMs)
+        return;
+    m_timer.start(std::abs(ms - kPeriodMs) <= kInStepMs ? kPeriodMs : ms);
 }
 
 Timer::Timer(QObject* parent) : QObject(parent), Control(Kind::Timer)

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,11 +60,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void fitToText();
     bool m_autoSize = false;
     int m_borderStyle = 0;
+    // The sizes of the texts measured in the label's font, at the font height they were
+    // measured at.
+    QHash<QString, QSize> m_textSizes;
+    int m_textSizesHeight = -1;
+    static constexpr qsizetype kMaxTextSizes = 128;
 };
 
 class TextBox : public ControlWidget<QLineEdit>
@@ -204,6 +211,8 @@ class Beat : public QObject
     Q_OBJECT
 public:
     static constexpr int kPeriodMs = 1000;
+    // How far the planned beat may lie from the timer's own next tick before it is set anew.
+    static constexpr int kInStepMs = 2;
 
     // msUntilNext says how long from now until the next beat; it is asked again after each
     // beat, so the beats follow the wall clock when it is set.

@@ -244,8 +244,52 @@ struct DesktopWindows::Watchers
     }
 };
 
+namespace {
+
+constexpr int kAtoms = 4;
+const char* const kAtomNames[kAtoms] = {"_NET_ACTIVE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
+                                        "COMPOUND_TEXT"};
+
+} // namespace
+
+struct DesktopWindows::Requests
+{
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+    xcb_intern_atom_cookie_t atoms[kAtoms];
+    xcb_get_window_attributes_cookie_t rootAttributes;
+
+    explicit Requests(xcb_connection_t* c) : connection(c)
+    {
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        for (int i = 0; i < kAtoms; ++i)
+            atoms[i] = xcb_intern_atom(c, 0, std::strlen(kAtomNames[i]), kAtomNames[i]);
+        rootAttributes = xcb_get_window_attributes(c, root);
+        xcb_flush(c);
+    }
+};
+
 DesktopWindows::DesktopWindows() = default;
-DesktopWindows::~DesktopWindows() = default;
+
+DesktopWindows::~DesktopWindows()
+{
+    // Answers never read are dropped, not kept by xcb until the connection closes.
+    if (m_requests) {
+        for (const xcb_intern_atom_cookie_t cookie : m_requests->atoms)
+            xcb_discard_reply(m_requests->connection, cookie.sequence);
+        xcb_discard_reply(m_requests->connection, m_requests->rootAttributes.sequence);
+    }
+}
+
+void DesktopWindows::prepare()
+{
+    if (m_probed || m_requests)
+        return;
+    auto* native =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (native && native->connection())
+        m_requests = std::make_unique<Requests>(native->connection());
+}
 
 void DesktopWindows::changed()
 {
@@ -288,20 +332,20 @@ DesktopWindows::X11* DesktopWindows::x11()
     x->onChange = [this] { changed(); };
     x->connection = native->connection();
     x->display = native->display();
-    x->root = xcb_setup_roots_iterator(xcb_get_setup(x->connection)).data->root;
-    const char* names[] = {"_NET_ACTIVE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "COMPOUND_TEXT"};
-    xcb_atom_t* atoms[] = {&x->activeWindow, &x->netWmName, &x->utf8String, &x->compoundText};
-    xcb_intern_atom_cookie_t cookies[4];
-    for (int i = 0; i < 4; ++i)
-        cookies[i] = xcb_intern_atom(x->connection, 0, std::strlen(names[i]), names[i]);
-    for (int i = 0; i < 4; ++i) {
-        auto* reply = xcb_intern_atom_reply(x->connection, cookies[i], nullptr);
+    // Asked for here unless they were asked for earlier.
+    const std::unique_ptr<Requests> requests =
+        m_requests ? std::move(m_requests) : std::make_unique<Requests>(x->connection);
+    x->root = requests->root;
+    xcb_atom_t* atoms[kAtoms] = {&x->activeWindow, &x->netWmName, &x->utf8String,
+                                 &x->compoundText};
+    for (int i = 0; i < kAtoms; ++i) {
+        auto* reply = xcb_intern_atom_reply(x->connection, requests->atoms[i], nullptr);
         *atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
     }
     // Changes of the active window arrive as property events of the root window.
-    auto* attributes = xcb_get_window_attributes_reply(
-        x->connection, xcb_get_window_attributes(x->connection, x->root), nullptr);
+    auto* attributes =
+        xcb_get_window_attributes_reply(x->connection, requests->rootAttributes, nullptr);
     if (attributes && !(attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
         const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(x->connection, x->root, XCB_CW_EVENT_MASK, &mask);

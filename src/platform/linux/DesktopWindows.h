@@ -25,14 +25,19 @@ public:
     // on X11 the property and destruction events of the root and the windows looked at,
     // otherwise Qt's focus and our windows' titles.
     void watch(QObject* receiver, std::function<void()> changed);
+    // Asks the X server now for what the first use needs, so that it does not wait for the
+    // answer then.
+    void prepare();
 
 private:
     struct X11;
     struct Watchers;
+    struct Requests;
     X11* x11();
     void changed();
 
     std::unique_ptr<X11> m_x11;
+    std::unique_ptr<Requests> m_requests;
     bool m_probed = false;
     std::unique_ptr<Watchers> m_watchers;
 };

@@ -107,6 +107,12 @@ LinuxPlatform::LinuxPlatform()
         qApp->installEventFilter(m_titles.get());
         qApp->installEventFilter(m_functions.get());
     }
+    // What the window manager's hints and the title panel need from the X server is asked
+    // for now, so that the answer is in when the splash and the bar first need it.
+    if (qGuiApp) {
+        x11();
+        m_windows->prepare();
+    }
     m_release.setSingleShot(true);
     m_release.callOnTimeout([] {
         QPixmapCache::clear();
@@ -241,6 +247,10 @@ void LinuxPlatform::makeTopmost(QWidget* window)
     }
     window->show();
     window->raise();
+    // The map request goes to the server now rather than when the event loop next comes
+    // round, so the window manager maps the window while the program goes on.
+    if (X11Desktop* x = x11())
+        x->flush();
 }
 
 void LinuxPlatform::setDock(QWidget* window, DockEdge edge)

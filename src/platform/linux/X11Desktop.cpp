@@ -18,6 +18,29 @@ struct X11Desktop::Private
     xcb_connection_t* connection = nullptr;
     xcb_ewmh_connection_t ewmh{};
     int screen = 0;
+    // Asked for when connecting and read at the first use: waiting for the server's answer
+    // at once would hold up the start for a round trip.
+    xcb_intern_atom_cookie_t* pendingAtoms = nullptr;
+    xcb_get_window_attributes_cookie_t pendingRoot{};
+    bool atoms = false;
+
+    bool ready()
+    {
+        if (!pendingAtoms)
+            return atoms;
+        atoms = xcb_ewmh_init_atoms_replies(&ewmh, pendingAtoms, nullptr) != 0;
+        pendingAtoms = nullptr;
+        // A window manager coming or going names its check window on the root: the root's
+        // property events must reach us (Qt selects them too, but says nothing of that).
+        auto* attributes = xcb_get_window_attributes_reply(connection, pendingRoot, nullptr);
+        if (attributes && !(attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+            const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(connection, ewmh.screens[screen]->root,
+                                         XCB_CW_EVENT_MASK, &mask);
+        }
+        std::free(attributes);
+        return atoms;
+    }
 
     uint8_t mapState(xcb_window_t window) const
     {
@@ -66,19 +89,10 @@ std::unique_ptr<X11Desktop> X11Desktop::connect()
         return nullptr;
     auto d = std::make_unique<Private>();
     d->connection = x11->connection();
-    xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(d->connection, &d->ewmh);
-    if (!xcb_ewmh_init_atoms_replies(&d->ewmh, cookies, nullptr))
-        return nullptr;
-    // A window manager coming or going names its check window on the root: the root's
-    // property events must reach us (Qt selects them too, but says nothing of that).
-    const xcb_window_t root = d->ewmh.screens[d->screen]->root;
-    auto* attributes = xcb_get_window_attributes_reply(
-        d->connection, xcb_get_window_attributes(d->connection, root), nullptr);
-    if (attributes && !(attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
-        const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(d->connection, root, XCB_CW_EVENT_MASK, &mask);
-    }
-    std::free(attributes);
+    d->pendingAtoms = xcb_ewmh_init_atoms(d->connection, &d->ewmh);
+    d->pendingRoot = xcb_get_window_attributes(
+        d->connection, xcb_setup_roots_iterator(xcb_get_setup(d->connection)).data->root);
+    xcb_flush(d->connection);
     return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(d)));
 }
 
@@ -86,7 +100,7 @@ X11Desktop::X11Desktop(std::unique_ptr<Private> p) : d(std::move(p)) {}
 
 X11Desktop::~X11Desktop()
 {
-    if (d)
+    if (d && d->ready())
         xcb_ewmh_connection_wipe(&d->ewmh);
 }
 
@@ -103,6 +117,8 @@ std::uint32_t X11Desktop::serverRelease() const
 
 void X11Desktop::setDock(QWidget* window, DockEdge edge, const QRect& place)
 {
+    if (!d->ready())
+        return;
     const auto win = static_cast<xcb_window_t>(window->winId());
     const qreal dpr = window->devicePixelRatioF();
     const QRect screen = window->screen() ? window->screen()->geometry() : QRect();
@@ -132,11 +148,15 @@ void X11Desktop::setDock(QWidget* window, DockEdge edge, const QRect& place)
 
 void X11Desktop::setAbove(QWidget* window)
 {
+    if (!d->ready())
+        return;
     d->addStates(window, d->ewmh._NET_WM_STATE_ABOVE, XCB_ATOM_NONE);
 }
 
 void X11Desktop::setSkipTaskbar(QWidget* window)
 {
+    if (!d->ready())
+        return;
     d->addStates(window, d->ewmh._NET_WM_STATE_SKIP_TASKBAR, d->ewmh._NET_WM_STATE_SKIP_PAGER);
 }
 
@@ -164,6 +184,8 @@ void X11Desktop::mapAt(QWidget* window, const QRect& place)
 
 bool X11Desktop::isWindowManagerChange(const void* event) const
 {
+    if (!d->ready())
+        return false;
     const auto* e = static_cast<const xcb_generic_event_t*>(event);
     if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
         return false;
@@ -174,6 +196,8 @@ bool X11Desktop::isWindowManagerChange(const void* event) const
 
 void X11Desktop::setName(QWidget* window, const QString& name)
 {
+    if (!d->ready())
+        return;
     const auto win = static_cast<xcb_window_t>(window->winId());
     const QByteArray utf8 = name.toUtf8();
     xcb_ewmh_set_wm_name(&d->ewmh, win, utf8.size(), utf8.constData());

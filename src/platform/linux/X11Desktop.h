@@ -15,7 +15,9 @@ namespace kestrel {
 class X11Desktop
 {
 public:
-    // Null when there is no X connection (offscreen, Wayland without XWayland).
+    // Null when there is no X connection (offscreen, Wayland without XWayland). The atoms it
+    // needs are asked for at once and read at the first use; should they never come (the
+    // connection broke), the calls below do nothing.
     static std::unique_ptr<X11Desktop> connect();
     ~X11Desktop();
 
