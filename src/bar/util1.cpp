@@ -13,13 +13,13 @@
 #include "foundation/Placement.h"
 #include "maintenance/Schedule.h"
 #include "maintenance/form2.h"
+#include "platform/StartupTrace.h"
 #include "platform/forms/ControlTable.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Keys.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/Pictures.h"
 #include "platform/forms/ThreeD.h"
-#include "platform/StartupTrace.h"
 
 #include <QGuiApplication>
 #include <QIcon>
