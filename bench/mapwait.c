@@ -19,22 +19,22 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-static xcb_atom_t atom(xcb_connection_t *c, const char *name)
+static xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
-    xcb_intern_atom_reply_t *r =
+    xcb_intern_atom_reply_t* r =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), NULL);
     xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
     free(r);
     return a;
 }
 
-static int is_dock(xcb_connection_t *c, xcb_window_t w, xcb_atom_t type, xcb_atom_t dock)
+static int is_dock(xcb_connection_t* c, xcb_window_t w, xcb_atom_t type, xcb_atom_t dock)
 {
-    xcb_get_property_reply_t *r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, w, type, XCB_ATOM_ATOM, 0, 16), NULL);
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, type, XCB_ATOM_ATOM, 0, 16), NULL);
     int found = 0;
     if (r) {
-        xcb_atom_t *atoms = xcb_get_property_value(r);
+        xcb_atom_t* atoms = xcb_get_property_value(r);
         int n = xcb_get_property_value_length(r) / 4;
         for (int i = 0; i < n; ++i)
             found |= atoms[i] == dock;
@@ -44,17 +44,17 @@ static int is_dock(xcb_connection_t *c, xcb_window_t w, xcb_atom_t type, xcb_ato
 }
 
 /* The window manager may have framed the window: look at the frame's children too. */
-static int holds_dock(xcb_connection_t *c, xcb_window_t w, xcb_atom_t type, xcb_atom_t dock,
+static int holds_dock(xcb_connection_t* c, xcb_window_t w, xcb_atom_t type, xcb_atom_t dock,
                       int depth)
 {
     if (is_dock(c, w, type, dock))
         return 1;
     if (depth == 0)
         return 0;
-    xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, xcb_query_tree(c, w), NULL);
+    xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), NULL);
     int found = 0;
     if (t) {
-        xcb_window_t *kids = xcb_query_tree_children(t);
+        xcb_window_t* kids = xcb_query_tree_children(t);
         for (int i = 0; i < xcb_query_tree_children_length(t) && !found; ++i)
             found = holds_dock(c, kids[i], type, dock, depth - 1);
         free(t);
@@ -67,17 +67,17 @@ static double cpu_ms(pid_t pid)
 {
     char path[64];
     snprintf(path, sizeof path, "/proc/%d/task", (int)pid);
-    DIR *tasks = opendir(path);
+    DIR* tasks = opendir(path);
     if (!tasks)
         return -1;
     double ns = 0;
-    struct dirent *t;
+    struct dirent* t;
     while ((t = readdir(tasks))) {
         if (t->d_name[0] == '.')
             continue;
         char file[512];
         snprintf(file, sizeof file, "%s/%s/schedstat", path, t->d_name);
-        FILE *f = fopen(file, "r");
+        FILE* f = fopen(file, "r");
         unsigned long long run;
         if (f && fscanf(f, "%llu", &run) == 1)
             ns += run;
@@ -95,20 +95,20 @@ static double now_ms(void)
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     int any = argc > 1 && strcmp(argv[1], "--any") == 0;
-    char **command = argv + 1 + any;
+    char** command = argv + 1 + any;
     if (!command[0]) {
         fprintf(stderr, "usage: mapwait [--any] COMMAND [ARG...]\n");
         return 2;
     }
-    xcb_connection_t *c = xcb_connect(NULL, NULL);
+    xcb_connection_t* c = xcb_connect(NULL, NULL);
     if (xcb_connection_has_error(c)) {
         fprintf(stderr, "mapwait: no X display\n");
         return 2;
     }
-    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
     xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE");
@@ -129,13 +129,13 @@ int main(int argc, char **argv)
     double first = -1;
     struct pollfd fd = {xcb_get_file_descriptor(c), POLLIN, 0};
     for (;;) {
-        xcb_generic_event_t *e;
+        xcb_generic_event_t* e;
         while ((e = xcb_poll_for_event(c))) {
             if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                 double at = now_ms() - start;
                 /* Read before the round trips that tell a dock: the program goes on meanwhile. */
                 double cpu = cpu_ms(pid);
-                xcb_window_t w = ((xcb_map_notify_event_t *)e)->window;
+                xcb_window_t w = ((xcb_map_notify_event_t*)e)->window;
                 if (first < 0)
                     first = at;
                 if (any || holds_dock(c, w, type, dock, 2)) {

@@ -23,7 +23,7 @@ package_packages=(
 
 # The tests also build the package and check it (lintian), so this list holds the others' too.
 packages=(
-  cmake g++ ninja-build pkg-config clang libclang-rt-14-dev
+  cmake g++ ninja-build pkg-config clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libx11-dev libfontconfig-dev
   libgtest-dev libgmock-dev

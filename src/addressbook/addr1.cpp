@@ -5,6 +5,7 @@
 #include "addressbook/addr2.h"
 #include "foundation/App.h"
 #include "platform/Platform.h"
+#include "platform/forms/ControlTable.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Lists.h"
 #include "platform/forms/ScrollBars.h"
@@ -59,121 +60,66 @@ addr1::addr1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
 
 void addr1::createControls()
 {
-    Picture1 = add<PictureBox>(QStringLiteral("Picture1"), -1, {210, 0, 5370, 3480});
-    Picture1->setBorder(false);
-
-    Label1 = add<Label>(QStringLiteral("Label1"), -1, {3750, 0, 285, 435}, Picture1);
-    Label1->setFont(makeFont(QStringLiteral("MS Sans Serif"), 17.25, true));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setTransparent(true);
-    Label1->setAutoSize(true);
-    Label1->setCaption(QStringLiteral("A"));
-
-    Label2 = add<Label>(QStringLiteral("Label2"), -1, {525, 735, 3795, 435}, Picture1);
-    Label2->setFont(makeFont(QStringLiteral("MS Sans Serif"), 15, true));
-    Label2->setTransparent(true);
-    Label2->setCaption(QStringLiteral("Label2"));
-    Label2->setTag(QStringLiteral("individual name"));
-
-    Line1 = add<Line>(QStringLiteral("Line1"), -1, {210, 1155, 4830, 0}, Picture1);
-    Line1->setPoints(210, 1155, 5040, 1155);
-
-    List1 = add<ListBox>(QStringLiteral("List1"), -1, {210, 1575, 2430, 1200}, Picture1);
-    List1->setBackColor(rgb(255, 255, 255));
-    List1->setTag(QStringLiteral("address display"));
-
-    const char* phoneCaptions[] = {"Home", "Work", "Car", "Fax"};
-    const double phoneTops[] = {1470, 1890, 2310, 2730};
-    for (int i = 0; i < 4; ++i) {
-        // The home button lies on the panel, the other three on the window over it.
-        CommandButton* b = i == 0 ? add<CommandButton>(QStringLiteral("Command1"), 0,
-                                                       {2730, 1470, 750, 330}, Picture1)
-                                  : add<CommandButton>(QStringLiteral("Command1"), i,
-                                                       {2940, phoneTops[i], 750, 330});
-        b->setCaption(QString::fromLatin1(phoneCaptions[i]));
-        b->onClick = [this, i] { Command1_Click(i); };
-        Command1.add(i, b);
-    }
-    Command1(0)->setTag(QStringLiteral("Phone numbers"));
-
-    Label* phones[4];
-    for (int i = 0; i < 4; ++i) {
-        phones[i] = add<Label>(QStringLiteral("Label%1").arg(3 + i), -1,
-                               {3465, phoneTops[i], 1590, 330}, Picture1);
-        phones[i]->setBackColor(rgb(255, 255, 255));
-        phones[i]->setBorderStyle(1);
-        phones[i]->setAlignment(Qt::AlignCenter);
-        phones[i]->setFont(phoneFont());
-    }
-    Label3 = phones[0];
-    Label4 = phones[1];
-    Label5 = phones[2];
-    Label6 = phones[3];
-    // The phone buttons on the window lie above the panel.
-    for (int i = 1; i < 4; ++i)
-        Command1(i)->raise();
-
-    List2 = add<ListBox>(QStringLiteral("List2"), -1, {5670, 105, 2220, 3735});
-    List2->setSorted(true);
-    List2->setTag(QStringLiteral("Lists your autodialer names"));
-    List2->onClick = [this] { List2_Click(); };
-
-    // The coloured frames lie behind the buttons they hold.
-    Picture2 = add<PictureBox>(QStringLiteral("Picture2"), -1, {420, 3510, 4740, 750});
-    Picture2->setBackColor(rgb(255, 0, 0));
-    Picture3 = add<PictureBox>(QStringLiteral("Picture3"), -1, {5880, 3990, 1800, 645});
-    Picture3->setBackColor(rgb(0, 0, 255));
-
+    // The home button lies on the panel, the other three phone buttons on the window, made after
+    // the panel and so above it; the coloured frames lie behind the buttons they hold.
+    // clang-format off
+    addControls({
+      // control        name        in          left, top, width, height  caption   font                      tag                            fore  back             style
+        {Picture1,      "Picture1", {},         {210, 0, 5370, 3480},     {},       {},                       {},                            {},   {},              NoBorder},
+        {Label1,        "Label1",   "Picture1", {3750, 0, 285, 435},      "A",      {"MS Sans Serif", 17.25}, {},                            {},   {},              Centred | Transparent | AutoSize},
+        {Label2,        "Label2",   "Picture1", {525, 735, 3795, 435},    "Label2", {"MS Sans Serif", 15},    "individual name",             {},   {},              Transparent},
+        {Line1,         "Line1",    "Picture1", {210, 1155, 5040, 1155}},
+        {List1,         "List1",    "Picture1", {210, 1575, 2430, 1200},  {},       {},                       "address display",             {},   {255, 255, 255}},
+        {{Command1, 0}, "Command1", "Picture1", {2730, 1470, 750, 330},   "Home",   {},                       "Phone numbers"},
+        {{Command1, 1}, "Command1", {},         {2940, 1890, 750, 330},   "Work"},
+        {{Command1, 2}, "Command1", {},         {2940, 2310, 750, 330},   "Car"},
+        {{Command1, 3}, "Command1", {},         {2940, 2730, 750, 330},   "Fax"},
+        {Label3,        "Label3",   "Picture1", {3465, 1470, 1590, 330},  {},       {"MS Sans Serif", 9.75},  {},                            {},   {255, 255, 255}, Centred | Bordered},
+        {Label4,        "Label4",   "Picture1", {3465, 1890, 1590, 330},  {},       {"MS Sans Serif", 9.75},  {},                            {},   {255, 255, 255}, Centred | Bordered},
+        {Label5,        "Label5",   "Picture1", {3465, 2310, 1590, 330},  {},       {"MS Sans Serif", 9.75},  {},                            {},   {255, 255, 255}, Centred | Bordered},
+        {Label6,        "Label6",   "Picture1", {3465, 2730, 1590, 330},  {},       {"MS Sans Serif", 9.75},  {},                            {},   {255, 255, 255}, Centred | Bordered},
+        {List2,         "List2",    {},         {5670, 105, 2220, 3735},  {},       {},                       "Lists your autodialer names", {},   {},              Sorted},
+        {Picture2,      "Picture2", {},         {420, 3510, 4740, 750},   {},       {},                       {},                            {},   {255, 0, 0}},
+        {Picture3,      "Picture3", {},         {5880, 3990, 1800, 645},  {},       {},                       {},                            {},   {0, 0, 255}},
+    });
+    // clang-format on
+    // The letter buttons, A to M and N to Z in two rows.
     for (int i = 0; i < 26; ++i) {
         const double left = 945 + 315.0 * (i % 13);
         const double top = i < 13 ? 3570 : 3885;
-        auto* b = add<Command3D>(QStringLiteral("Command3D1"), i, {left, top, 330, 330});
-        b->setCaption(QString(QChar(u'A' + i)));
-        b->onClick = [this, i] { Command3D1_Click(i); };
-        Command3D1.add(i, b);
+        add({.control = {Command3D1, i},
+             .name = "Command3D1",
+             .twips = {left, top, 330, 330},
+             .caption = QString(QChar(u'A' + i))});
     }
     Command3D1(8)->setTag(QStringLiteral("sorting of numbers"));
-    auto* all = add<Command3D>(QStringLiteral("Command3D1"), 26, {480, 3735, 435, 330});
-    all->setCaption(kAll);
-    all->onClick = [this] { Command3D1_Click(26); };
-    Command3D1.add(26, all);
-
-    HScroll1 = add<HScrollBar>(QStringLiteral("HScroll1"), -1, {5985, 4095, 1590, 435});
+    // clang-format off
+    addControls({
+      // control           name          in  left, top, width, height  caption         font                   tag                            fore
+        {{Command3D1, 26}, "Command3D1", {}, {480, 3735, 435, 330},    kAll},
+        {HScroll1,         "HScroll1",   {}, {5985, 4095, 1590, 435},  {},             {},                    "move to the next entrie"},
+        {Command3D2,       "Command3D2", {}, {105, 4305, 960, 330},    "Add New",      {},                    "add new address"},
+        {{Command3D4, 1},  "Command3D4", {}, {1050, 4305, 645, 330},   "Edit",         {},                    "edit original add"},
+        {{Command3D4, 0},  "Command3D4", {}, {1680, 4305, 750, 330},   "Delete",       {},                    "delete add"},
+        {Command3D3,       "Command3D3", {}, {2415, 4305, 2115, 330},  "Yellow Pages", {"MS Sans Serif", 12}, "switch form yellow to white", {255, 255, 0}},
+        {Command3D5,       "Command3D5", {}, {4515, 4305, 1065, 330},  "Close",        {"MS Sans Serif", 12}, "close the form",              {255, 0, 0}},
+    });
+    // clang-format on
     HScroll1->setMin(1);
     HScroll1->setMax(1);
     HScroll1->setLargeChange(10);
     HScroll1->setValue(1);
-    HScroll1->setTag(QStringLiteral("move to the next entrie"));
+
+    for (auto [index, b] : Command1)
+        b->onClick = [this, index] { Command1_Click(index); };
+    List2->onClick = [this] { List2_Click(); };
+    for (auto [index, b] : Command3D1)
+        b->onClick = [this, index] { Command3D1_Click(index); };
     HScroll1->onChange = [this] { HScroll1_Change(); };
-
-    Command3D2 = add<Command3D>(QStringLiteral("Command3D2"), -1, {105, 4305, 960, 330});
-    Command3D2->setCaption(QStringLiteral("Add New"));
-    Command3D2->setTag(QStringLiteral("add new address"));
     Command3D2->onClick = [this] { Command3D2_Click(); };
-
-    auto* edit = add<Command3D>(QStringLiteral("Command3D4"), 1, {1050, 4305, 645, 330});
-    edit->setCaption(QStringLiteral("Edit"));
-    edit->setTag(QStringLiteral("edit original add"));
-    edit->onClick = [this] { Command3D4_Click(1); };
-    Command3D4.add(1, edit);
-    auto* del = add<Command3D>(QStringLiteral("Command3D4"), 0, {1680, 4305, 750, 330});
-    del->setCaption(QStringLiteral("Delete"));
-    del->setTag(QStringLiteral("delete add"));
-    del->onClick = [this] { Command3D4_Click(0); };
-    Command3D4.add(0, del);
-
-    Command3D3 = add<Command3D>(QStringLiteral("Command3D3"), -1, {2415, 4305, 2115, 330});
-    Command3D3->setFont(makeFont(QStringLiteral("MS Sans Serif"), 12, true));
-    Command3D3->setForeColor(rgb(255, 255, 0));
-    Command3D3->setCaption(QStringLiteral("Yellow Pages"));
-    Command3D3->setTag(QStringLiteral("switch form yellow to white"));
+    for (auto [index, b] : Command3D4)
+        b->onClick = [this, index] { Command3D4_Click(index); };
     Command3D3->onClick = [this] { Command3D3_Click(); };
-
-    Command3D5 = add<Command3D>(QStringLiteral("Command3D5"), -1, {4515, 4305, 1065, 330});
-    Command3D5->setFont(makeFont(QStringLiteral("MS Sans Serif"), 12, true));
-    Command3D5->setForeColor(rgb(255, 0, 0));
-    Command3D5->setCaption(QStringLiteral("Close"));
-    Command3D5->setTag(QStringLiteral("close the form"));
     Command3D5->onClick = [this] { Command3D5_Click(); };
 }
 

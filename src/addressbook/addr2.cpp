@@ -6,6 +6,7 @@
 #include "foundation/App.h"
 #include "foundation/Placement.h"
 #include "platform/Platform.h"
+#include "platform/forms/ControlTable.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Keys.h"
 #include "platform/forms/ThreeD.h"
@@ -67,127 +68,50 @@ addr2::addr2(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
 
 void addr2::createControls()
 {
-    struct Field
-    {
-        const char* label;
-        const char* caption;
-        QRectF labelRect;
-        const char* box;
-        QRectF boxRect;
-        const char* tag;
-    };
-    // In the order of the tab stops and of the record's fields.
-    const Field fields[] = {
-        {"Label1",
-         "First Name",
-         {630, 105, 1140, 240},
-         "Text1",
-         {105, 315, 2220, 330},
-         "first name"},
-        {"Label2",
-         "Last Name",
-         {3675, 105, 1170, 225},
-         "Text2",
-         {2730, 315, 2955, 330},
-         "last name"},
-        {"Label3", "Street", {210, 840, 525, 195}, "Text3", {945, 735, 4530, 330}, "street"},
-        {"Label4", "City", {210, 1365, 405, 240}, "Text4", {630, 1245, 2430, 330}, "city"},
-        {"Label10", "State", {3150, 1365, 465, 195}, "Text10", {3675, 1260, 540, 330}, "state"},
-        {"Label5", "Zip", {4305, 1365, 285, 195}, "Text5", {4620, 1245, 1590, 330}, "zip"},
-        {"Label6",
-         "Home Phone",
-         {210, 1890, 1350, 240},
-         "Text6",
-         {1575, 1785, 1590, 330},
-         "home ph"},
-        {"Label7",
-         "Work Phone",
-         {210, 2310, 1065, 195},
-         "Text7",
-         {1575, 2205, 1590, 330},
-         "work ph"},
-        {"Label9",
-         "Car Phone",
-         {3255, 1890, 900, 195},
-         "Text8",
-         {4305, 1785, 1590, 330},
-         "cxar ph"},
-        {"Label8", "Fax Phone", {3255, 2310, 915, 195}, "Text9", {4305, 2205, 1590, 330}, "faz ph"},
-    };
-    Label* labels[10];
-    for (int i = 0; i < 10; ++i) {
-        labels[i] = add<Label>(QString::fromLatin1(fields[i].label), -1, fields[i].labelRect);
-        labels[i]->setCaption(QString::fromLatin1(fields[i].caption));
-    }
-    Label1 = labels[0];
-    Label2 = labels[1];
-    Label3 = labels[2];
-    Label4 = labels[3];
-    Label10 = labels[4];
-    Label5 = labels[5];
-    Label6 = labels[6];
-    Label7 = labels[7];
-    Label9 = labels[8];
-    Label8 = labels[9];
-
-    Label11 = add<Label>(QStringLiteral("Label11"), -1, {945, 3780, 540, 225});
-    Label11->setCaption(QStringLiteral("0"));
-    Label11->setVisible(false);
-
+    // The caption labels and the boxes in the order of the tab stops and of the record's fields.
+    // clang-format off
+    addControls({
+      // control          name          in  left, top, width, height  caption         font  tag                   fore             back            style  picture
+        {Label1,          "Label1",     {}, {630, 105, 1140, 240},    "First Name"},
+        {Label2,          "Label2",     {}, {3675, 105, 1170, 225},   "Last Name"},
+        {Label3,          "Label3",     {}, {210, 840, 525, 195},     "Street"},
+        {Label4,          "Label4",     {}, {210, 1365, 405, 240},    "City"},
+        {Label10,         "Label10",    {}, {3150, 1365, 465, 195},   "State"},
+        {Label5,          "Label5",     {}, {4305, 1365, 285, 195},   "Zip"},
+        {Label6,          "Label6",     {}, {210, 1890, 1350, 240},   "Home Phone"},
+        {Label7,          "Label7",     {}, {210, 2310, 1065, 195},   "Work Phone"},
+        {Label9,          "Label9",     {}, {3255, 1890, 900, 195},   "Car Phone"},
+        {Label8,          "Label8",     {}, {3255, 2310, 915, 195},   "Fax Phone"},
+        {Label11,         "Label11",    {}, {945, 3780, 540, 225},    "0",            {},   {},                   {},              {},             Hidden},
+        {Text1,           "Text1",      {}, {105, 315, 2220, 330},    {},             {},   "first name",         {},              {255, 255, 255}},
+        {Text2,           "Text2",      {}, {2730, 315, 2955, 330},   {},             {},   "last name",          {},              {255, 255, 255}},
+        {Text3,           "Text3",      {}, {945, 735, 4530, 330},    {},             {},   "street",             {},              {255, 255, 255}},
+        {Text4,           "Text4",      {}, {630, 1245, 2430, 330},   {},             {},   "city",               {},              {255, 255, 255}},
+        {Text10,          "Text10",     {}, {3675, 1260, 540, 330},   {},             {},   "state",              {},              {255, 255, 255}},
+        {Text5,           "Text5",      {}, {4620, 1245, 1590, 330},  {},             {},   "zip",                {},              {255, 255, 255}},
+        {Text6,           "Text6",      {}, {1575, 1785, 1590, 330},  {},             {},   "home ph",            {},              {255, 255, 255}},
+        {Text7,           "Text7",      {}, {1575, 2205, 1590, 330},  {},             {},   "work ph",            {},              {255, 255, 255}},
+        {Text8,           "Text8",      {}, {4305, 1785, 1590, 330},  {},             {},   "cxar ph",            {},              {255, 255, 255}},
+        {Text9,           "Text9",      {}, {4305, 2205, 1590, 330},  {},             {},   "faz ph",             {},              {255, 255, 255}},
+        {{Command3D1, 0}, "Command3D1", {}, {210, 2730, 2640, 855},   "White Pages",  {},   "white pages",        {255, 255, 255}, {},             0,     ":/addressbook/book-white.png"},
+        {{Command3D1, 1}, "Command3D1", {}, {3360, 2730, 2745, 855},  "Yellow Pages", {},   "yellow pages",       {255, 255, 0},   {},             0,     ":/addressbook/book-yellow.png"},
+        {{Command3D1, 2}, "Command3D1", {}, {2205, 3675, 1800, 330},  "Cancel",       {},   "cancel all actions", {0, 0, 0}},
+    });
+    // clang-format on
+    m_boxes = {Text1, Text2, Text3, Text4, Text10, Text5, Text6, Text7, Text8, Text9};
+    const Label* const labels[] = {Label1, Label2, Label3, Label4, Label10,
+                                   Label5, Label6, Label7, Label9, Label8};
     auto refused = [this](char32_t c) { refuseForeignText(c); };
-    for (int i = 0; i < 10; ++i) {
-        auto* box = add<TextBox>(QString::fromLatin1(fields[i].box), -1, fields[i].boxRect);
-        box->setBackColor(rgb(255, 255, 255));
-        box->setTag(QString::fromLatin1(fields[i].tag));
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+        TextBox* box = m_boxes[i];
         // A screen reader names an empty box after its label.
-        box->setDescription(QString::fromLatin1(fields[i].caption));
+        box->setDescription(labels[i]->Caption());
         box->setValidator(new StorableText(box, refused));
         box->onGotFocus = [this, box] { Text_GotFocus(box); };
         box->onKeyPress = [this, box](int& keyAscii) { Text_KeyPress(box, keyAscii); };
-        m_boxes[std::size_t(i)] = box;
     }
-    Text1 = m_boxes[0];
-    Text2 = m_boxes[1];
-    Text3 = m_boxes[2];
-    Text4 = m_boxes[3];
-    Text10 = m_boxes[4];
-    Text5 = m_boxes[5];
-    Text6 = m_boxes[6];
-    Text7 = m_boxes[7];
-    Text8 = m_boxes[8];
-    Text9 = m_boxes[9];
-
-    struct Button
-    {
-        QRectF rect;
-        const char* caption;
-        const char* tag;
-        QColor fore;
-        const char* picture;
-    };
-    const Button buttons[] = {
-        {{210, 2730, 2640, 855},
-         "White Pages",
-         "white pages",
-         rgb(255, 255, 255),
-         ":/addressbook/book-white.png"},
-        {{3360, 2730, 2745, 855},
-         "Yellow Pages",
-         "yellow pages",
-         rgb(255, 255, 0),
-         ":/addressbook/book-yellow.png"},
-        {{2205, 3675, 1800, 330}, "Cancel", "cancel all actions", rgb(0, 0, 0), nullptr},
-    };
-    for (int i = 0; i < 3; ++i) {
-        auto* b = add<Command3D>(QStringLiteral("Command3D1"), i, buttons[i].rect);
-        b->setCaption(QString::fromLatin1(buttons[i].caption));
-        b->setTag(QString::fromLatin1(buttons[i].tag));
-        b->setForeColor(buttons[i].fore);
-        if (buttons[i].picture)
-            b->setPicture(QImage(QString::fromLatin1(buttons[i].picture)));
-        b->onClick = [this, i] { Command3D1_Click(i); };
-        Command3D1.add(i, b);
-    }
+    for (auto [index, b] : Command3D1)
+        b->onClick = [this, index] { Command3D1_Click(index); };
 }
 
 void addr2::editRecord(int k, const AddressRecord& record, Book book)

@@ -4,6 +4,7 @@
 #include "foundation/App.h"
 #include "foundation/Placement.h"
 #include "platform/Platform.h"
+#include "platform/forms/ControlTable.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/ThreeD.h"
 
@@ -31,36 +32,21 @@ addr3::addr3(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setTag(QStringLiteral("Dialer \\ talk form"));
     Move(3870, 3345, 2325, 1320);
 
-    Text1 = add<TextBox>(QStringLiteral("Text1"), -1, {315, 105, 1695, 360});
-    Text1->setFont(makeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
-    Text1->setBackColor(rgb(255, 255, 255));
-    Text1->setTag(QStringLiteral("phone number"));
-    Text1->setTabIndex(0);
-
-    Command3D1 = add<Command3D>(QStringLiteral("Command3D1"), -1, {105, 525, 2115, 330});
-    Command3D1->setCaption(QStringLiteral("Dial"));
-    Command3D1->setForeColor(rgb(255, 0, 0));
-    Command3D1->setTabIndex(1);
+    // Cancel lies over Talk where the two touch.
+    // clang-format off
+    addControls({
+      // control              name          in  left, top, width, height  caption   font                     tag             fore         back
+        {Text1,               "Text1",      {}, {315, 105, 1695, 360},    {},       {"MS Sans Serif", 9.75}, "phone number", {},          {255, 255, 255}},
+        {Command3D1,          "Command3D1", {}, {105, 525, 2115, 330},    "Dial",   {},                      {},             {255, 0, 0}},
+        {{Command1, kTalk},   "Command1",   {}, {210, 945, 960, 240},     "Talk",   {},                      "talk"},
+        {{Command1, kCancel}, "Command1",   {}, {1155, 945, 960, 240},    "Cancel", {},                      "cancel"},
+    });
+    // clang-format on
+    // Cancel comes before Talk in the tab order.
+    Command1(kCancel)->setTabIndex(2);
     Command3D1->onClick = [this] { Command3D1_Click(); };
-
-    const struct
-    {
-        int index;
-        double left;
-        const char* caption;
-        const char* tag;
-        int tabIndex;
-    } buttons[] = {{kTalk, 210, "Talk", "talk", 3}, {kCancel, 1155, "Cancel", "cancel", 2}};
-    for (const auto& b : buttons) {
-        auto* button =
-            add<CommandButton>(QStringLiteral("Command1"), b.index, {b.left, 945, 960, 240});
-        button->setCaption(QString::fromLatin1(b.caption));
-        button->setTag(QString::fromLatin1(b.tag));
-        button->onClick = [this, i = b.index] { Command1_Click(i); };
-        Command1.add(b.index, button);
-    }
-    for (const auto& b : buttons)
-        Command1(b.index)->setTabIndex(b.tabIndex);
+    for (auto [index, b] : Command1)
+        b->onClick = [this, index] { Command1_Click(index); };
     setCancelButton(Command1(kCancel));
 }
 

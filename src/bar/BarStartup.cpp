@@ -5,8 +5,8 @@
 #include "bar/menu.h"
 #include "bar/util1.h"
 #include "foundation/App.h"
-#include "platform/forms/Pictures.h"
 #include "platform/StartupTrace.h"
+#include "platform/forms/Pictures.h"
 #include "programs/ProgramIcons.h"
 
 #include <QPointer>

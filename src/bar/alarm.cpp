@@ -4,6 +4,7 @@
 #include "foundation/App.h"
 #include "foundation/Placement.h"
 #include "platform/Platform.h"
+#include "platform/forms/ControlTable.h"
 #include "platform/forms/Controls.h"
 
 #include <QCloseEvent>
@@ -29,31 +30,17 @@ Form6::Form6(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     app.platform.keepOffTaskbar(this);
     Move(3615, 3990, 4350, 1875);
 
-    Image1 = add<Image>(QStringLiteral("Image1"), -1, {105, 0, 1590, 1380});
-    Image1->setPicture(QImage(QStringLiteral(":/icons/alarm.xpm")));
-    Image1->setStretch(true);
-
-    Label1 = add<Label>(QStringLiteral("Label1"), -1, {1890, 210, 2325, 960});
-    Label1->setFont(makeFont(QStringLiteral("MS Sans Serif"), 13.5, true));
-    Label1->setWordWrap(true);
-    Label1->setTransparent(true);
-    Label1->setTag(QStringLiteral("tiem display"));
-
-    const struct
-    {
-        double left;
-        const char* caption;
-        const char* tag;
-    } buttons[] = {{945, "Thanks...", "thanks I am awake "},
-                   {2205, "Snooze...", "snooze for 5 min"}};
-    for (int i = 0; i < 2; ++i) {
-        auto* b =
-            add<CommandButton>(QStringLiteral("Command1"), i, {buttons[i].left, 1470, 1275, 330});
-        b->setCaption(QString::fromLatin1(buttons[i].caption));
-        b->setTag(QString::fromLatin1(buttons[i].tag));
-        b->onClick = [this, i] { Command1_Click(i); };
-        Command1.add(i, b);
-    }
+    // clang-format off
+    addControls({
+      // control        name        in  left, top, width, height  caption      font                     tag                  fore  back  style                  picture
+        {Image1,        "Image1",   {}, {105, 0, 1590, 1380},     {},          {},                      {},                  {},   {},   Stretch,               ":/icons/alarm.xpm"},
+        {Label1,        "Label1",   {}, {1890, 210, 2325, 960},   {},          {"MS Sans Serif", 13.5}, "tiem display",      {},   {},   WordWrap | Transparent},
+        {{Command1, 0}, "Command1", {}, {945, 1470, 1275, 330},   "Thanks...", {},                      "thanks I am awake "},
+        {{Command1, 1}, "Command1", {}, {2205, 1470, 1275, 330},  "Snooze...", {},                      "snooze for 5 min"},
+    });
+    // clang-format on
+    for (auto [index, b] : Command1)
+        b->onClick = [this, i = index] { Command1_Click(i); };
 }
 
 void Form6::Form_Load()

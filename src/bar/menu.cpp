@@ -3,6 +3,7 @@
 #include "bar/util1.h"
 #include "foundation/App.h"
 #include "platform/Platform.h"
+#include "platform/forms/ControlTable.h"
 #include "platform/forms/Menus.h"
 #include "programs/getexe.h"
 #include "setup/form3.h"
@@ -23,20 +24,22 @@ menufrm::menufrm(App& app) : Form(app.platform, QString::fromLatin1(kFormName)),
     // Never shown; should it ever be, it is no task of the desktop's.
     app.platform.keepOffTaskbar(this);
 
-    mnu_menu = addMenu(QStringLiteral("mnu_menu"), -1, QStringLiteral("Menu"));
     // The menu serves only as the popup; the window shows no menu bar.
-    mnu_menu->setVisible(false);
-    mnu_Setup = addMenu(QStringLiteral("mnu_Setup"), -1, QStringLiteral("Setup"), mnu_menu);
-    mnu_spc1 = addMenu(QStringLiteral("mnu_spc1"), -1, QStringLiteral("-"), mnu_menu);
-    mnu_icons = addMenu(QStringLiteral("mnu_icons"), -1, QStringLiteral("Icons"), mnu_menu);
-    mnu_icons->setEnabled(false);
-    mnu_addicon = addMenu(QStringLiteral("mnu_addicon"), -1, QStringLiteral("Add Item"), mnu_icons);
-    mnu_editicon =
-        addMenu(QStringLiteral("mnu_editicon"), -1, QStringLiteral("Edit Item"), mnu_icons);
-    mnu_spc2 = addMenu(QStringLiteral("mnu_spc2"), -1, QStringLiteral("-"), mnu_menu);
-    mnu_help = addMenu(QStringLiteral("mnu_help"), -1, QStringLiteral("Help"), mnu_menu);
-    mnu_spc3 = addMenu(QStringLiteral("mnu_spc3"), -1, QStringLiteral("-"), mnu_menu);
-    mnu_exit = addMenu(QStringLiteral("mnu_exit"), -1, QStringLiteral("Exit"), mnu_menu);
+    // clang-format off
+    addControls({
+      // control       name            in           left, top, width, height  caption     font  tag  fore  back  style
+        {mnu_menu,     "mnu_menu",     {},          {},                       "Menu",     {},   {},  {},   {},   Hidden},
+        {mnu_Setup,    "mnu_Setup",    "mnu_menu",  {},                       "Setup"},
+        {mnu_spc1,     "mnu_spc1",     "mnu_menu",  {},                       "-"},
+        {mnu_icons,    "mnu_icons",    "mnu_menu",  {},                       "Icons",    {},   {},  {},   {},   Disabled},
+        {mnu_addicon,  "mnu_addicon",  "mnu_icons", {},                       "Add Item"},
+        {mnu_editicon, "mnu_editicon", "mnu_icons", {},                       "Edit Item"},
+        {mnu_spc2,     "mnu_spc2",     "mnu_menu",  {},                       "-"},
+        {mnu_help,     "mnu_help",     "mnu_menu",  {},                       "Help"},
+        {mnu_spc3,     "mnu_spc3",     "mnu_menu",  {},                       "-"},
+        {mnu_exit,     "mnu_exit",     "mnu_menu",  {},                       "Exit"},
+    });
+    // clang-format on
 
     mnu_Setup->onClick = [this] { mnu_Setup_Click(); };
     mnu_addicon->onClick = [this] { mnu_addicon_Click(); };

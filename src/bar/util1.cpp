@@ -13,12 +13,13 @@
 #include "foundation/Placement.h"
 #include "maintenance/Schedule.h"
 #include "maintenance/form2.h"
+#include "platform/StartupTrace.h"
+#include "platform/forms/ControlTable.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Keys.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/Pictures.h"
 #include "platform/forms/ThreeD.h"
-#include "platform/StartupTrace.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -27,15 +28,6 @@
 namespace kestrel {
 
 using namespace forms;
-
-namespace {
-
-QImage icon(const QString& name)
-{
-    return readXpm(QStringLiteral(":/icons/%1.xpm").arg(name));
-}
-
-} // namespace
 
 Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_app(app)
 {
@@ -58,67 +50,66 @@ Form1::Form1(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     m_app.platform.watchScreen(this, [this] { screenChanged(); });
 }
 
-Command3D* Form1::addButton(int index, double left, double top, double width, double height,
-                            const QString& iconName, const QString& description)
-{
-    auto* b = add<Command3D>(QStringLiteral("Command3D1"), index, {left, top, width, height});
-    if (!iconName.isEmpty())
-        b->setPicture(icon(iconName));
-    b->setDescription(description);
-    // The first row is one caption high: a thin bevel leaves room for the icons.
-    if (top == 0)
-        b->setBevelWidth(1);
-    b->onClick = [this, index] { Command3D1_Click(index); };
-    b->onMouseMove = [this, index](int button, int shift, double x, double y) {
-        Command3D1_MouseMove(index, button, shift, x, y);
-    };
-    b->onMouseDown = [this, index](int button, int shift, double x, double y) {
-        Command3D1_MouseDown(index, button, shift, x, y);
-    };
-    if (index >= kFirstProgramButton && index <= kLastProgramButton)
-        m_dropTarget->watch(b, index - 20);
-    Command3D1.add(index, b);
-    return b;
-}
-
 void Form1::createControls()
 {
-    Command3D* b;
-    addButton(11, 0, 0, 330, 280, QStringLiteral("move-down"),
-              QStringLiteral("Move the bar to the bottom"));
-    b = addButton(17, 0, 0, 330, 280, QStringLiteral("move-up"),
-                  QStringLiteral("Move the bar to the top"));
-    b->setVisible(false);
-    b = addButton(10, 315, 0, 960, 285, QStringLiteral("programs"),
-                  QStringLiteral("Show or hide the program buttons"));
-    b->setTag(QStringLiteral("programs"));
+    // The first row; the maintenance buttons lie over the title panel and show only when a job
+    // is due.
+    // clang-format off
+    addControls({
+      // control           name          in          left, top, width, height  caption            font                    tag           fore           back  style                            picture                    description
+        {{Command3D1, 11}, "Command3D1", {},         {0, 0, 330, 280},         {},                {},                     {},           {},            {},   0,                               ":/icons/move-down.xpm",   "Move the bar to the bottom"},
+        {{Command3D1, 17}, "Command3D1", {},         {0, 0, 330, 280},         {},                {},                     {},           {},            {},   Hidden,                          ":/icons/move-up.xpm",     "Move the bar to the top"},
+        {{Command3D1, 10}, "Command3D1", {},         {315, 0, 960, 285},       {},                {},                     "programs",   {},            {},   0,                               ":/icons/programs.xpm",    "Show or hide the program buttons"},
+        {{Command3D1, 4},  "Command3D1", {},         {1260, 0, 435, 285},      {},                {"Arial", 9.75},        "calculator", {255, 0, 0},   {},   0,                               ":/icons/calculator.xpm",  "Calculator"},
+        {{Command3D1, 5},  "Command3D1", {},         {1680, 0, 435, 280},      {},                {"Arial", 8.25},        "write",      {0, 128, 0},   {},   0,                               ":/icons/write.xpm",       "Word processor"},
+        {{Command3D1, 7},  "Command3D1", {},         {2100, 0, 435, 280},      {},                {"Arial", 8.25},        "dos",        {255, 0, 255}, {},   0,                               ":/icons/terminal.xpm",    "Terminal"},
+        {{Command3D1, 14}, "Command3D1", {},         {2520, 0, 435, 280},      {},                {"Arial", 8.25},        "notepad",    {},            {},   0,                               ":/icons/notepad.xpm",     "Text editor"},
+        {{Command3D1, 6},  "Command3D1", {},         {2940, 0, 435, 280},      {},                {"Arial Narrow", 8.25}, "filemanger", {255, 0, 0},   {},   0,                               ":/icons/filemanager.xpm", "File manager"},
+        {Panel3D1,         "Panel3D1",   {},         {3360, 0, 3585, 280},     "Caption Kestrel", {},                     "dispaly",    {0, 0, 255}},
+        {{Command3D1, 8},  "Command3D1", {},         {4410, 0, 540, 280},      {},                {},                     {},           {},            {},   Hidden,                          ":/icons/backup-a.xpm",    "Backup set A"},
+        {{Command3D1, 13}, "Command3D1", {},         {4935, 0, 540, 280},      {},                {},                     "back",       {},            {},   Hidden,                          ":/icons/backup-h.xpm",    "Backup set H"},
+        {{Command3D1, 3},  "Command3D1", {},         {5460, 0, 540, 280},      "Scan",            {},                     "scan",       {255, 255, 0}, {},   Hidden,                          nullptr,                   "Disk scan"},
+        {{Command3D1, 12}, "Command3D1", {},         {6930, 0, 540, 280},      {},                {"Small Fonts", 7.5},   "autodialer", {0, 0, 255},   {},   0,                               ":/icons/dialer.xpm",      "Address book"},
+        {Panel3D2,         "Panel3D2",   {},         {7460, 0, 1580, 300},     {},                {},                     "mem free",   {},            {},   0,                               nullptr,                   "Memory free"},
+        {Label1,           "Label1",     "Panel3D2", {420, 50, 585, 195},      "% Free",          {},                     {},           {},            {},   Centred | Transparent | AutoSize},
+        {{Command3D1, 16}, "Command3D1", {},         {9030, 0, 1275, 280},     "Clock",           {"Arial", 9.75},        "clock",      {},            {},   0,                               nullptr,                   "Clock"},
+        {{Command3D1, 1},  "Command3D1", {},         {10290, 0, 540, 285},     {},                {},                     "exit",       {},            {},   0,                               ":/icons/exit.xpm",        "Exit"},
+        {{Command3D1, 9},  "Command3D1", {},         {10815, 0, 240, 280},     "?",               {"Arial", 9.75},        "info",       {0, 0, 255},   {},   0,                               nullptr,                   "Setup"},
+    });
+    // clang-format on
+    // The second row: the program buttons of slots 1 to 21.
+    for (int i = kFirstProgramButton; i <= kLastProgramButton; ++i) {
+        const double left = 525.0 * (i - kFirstProgramButton);
+        const double width = (i == 21 || i == 23) ? 555 : 550;
+        add({.control = {Command3D1, i},
+             .name = "Command3D1",
+             .twips = {left, 260, width, 520},
+             .description = QStringLiteral("Program button %1").arg(i - 20)});
+    }
+    // clang-format off
+    addControls({
+      // control   name        in  left, top, width, height  caption  font  tag  fore  back             style
+        {Picture1, "Picture1", {}, {630, 945, 460, 440},     {},      {},   {},  {},   {192, 192, 192}, NoBorder},
+        {Timer3,   "Timer3"},
+        {Timer2,   "Timer2"},
+    });
+    // clang-format on
 
-    b = addButton(4, 1260, 0, 435, 285, QStringLiteral("calculator"), QStringLiteral("Calculator"));
-    b->setFont(makeFont(QStringLiteral("Arial"), 9.75, true));
-    b->setForeColor(rgb(255, 0, 0));
-    b->setTag(QStringLiteral("calculator"));
-    b = addButton(5, 1680, 0, 435, 280, QStringLiteral("write"), QStringLiteral("Word processor"));
-    b->setFont(makeFont(QStringLiteral("Arial"), 8.25, true));
-    b->setForeColor(rgb(0, 128, 0));
-    b->setTag(QStringLiteral("write"));
-    b = addButton(7, 2100, 0, 435, 280, QStringLiteral("terminal"), QStringLiteral("Terminal"));
-    b->setFont(makeFont(QStringLiteral("Arial"), 8.25, true));
-    b->setForeColor(rgb(255, 0, 255));
-    b->setTag(QStringLiteral("dos"));
-    b = addButton(14, 2520, 0, 435, 280, QStringLiteral("notepad"), QStringLiteral("Text editor"));
-    b->setFont(makeFont(QStringLiteral("Arial"), 8.25, true));
-    b->setTag(QStringLiteral("notepad"));
-    b = addButton(6, 2940, 0, 435, 280, QStringLiteral("filemanager"),
-                  QStringLiteral("File manager"));
-    b->setFont(makeFont(QStringLiteral("Arial Narrow"), 8.25, true));
-    b->setForeColor(rgb(255, 0, 0));
-    b->setTag(QStringLiteral("filemanger"));
-
-    Panel3D1 = add<Panel3D>(QStringLiteral("Panel3D1"), -1, {3360, 0, 3585, 280});
+    for (auto [index, b] : Command3D1) {
+        // The first row is one caption high: a thin bevel leaves room for the icons.
+        if (b->Top() == 0)
+            b->setBevelWidth(1);
+        b->onClick = [this, index] { Command3D1_Click(index); };
+        b->onMouseMove = [this, index](int button, int shift, double x, double y) {
+            Command3D1_MouseMove(index, button, shift, x, y);
+        };
+        b->onMouseDown = [this, index](int button, int shift, double x, double y) {
+            Command3D1_MouseDown(index, button, shift, x, y);
+        };
+        if (index >= kFirstProgramButton && index <= kLastProgramButton)
+            m_dropTarget->watch(b, index - 20);
+    }
     Panel3D1->setBevel(Bevel::Inset, Bevel::None, 1, 0);
-    Panel3D1->setForeColor(rgb(0, 0, 255));
-    Panel3D1->setCaption(QStringLiteral("Caption Kestrel"));
-    Panel3D1->setTag(QStringLiteral("dispaly"));
     Panel3D1->onDblClick = [this] { Panel3D1_DblClick(); };
     Panel3D1->onMouseMove = [this](int button, int shift, double x, double y) {
         Panel3D1_MouseMove(button, shift, x, y);
@@ -126,36 +117,9 @@ void Form1::createControls()
     Panel3D1->onMouseDown = [this](int button, int shift, double x, double y) {
         Panel3D1_MouseDown(button, shift, x, y);
     };
-
-    // The maintenance buttons lie over the title panel and show only when a job is due.
-    b = addButton(8, 4410, 0, 540, 280, QStringLiteral("backup-a"), QStringLiteral("Backup set A"));
-    b->setVisible(false);
-    b = addButton(13, 4935, 0, 540, 280, QStringLiteral("backup-h"),
-                  QStringLiteral("Backup set H"));
-    b->setVisible(false);
-    b->setTag(QStringLiteral("back"));
-    b = addButton(3, 5460, 0, 540, 280, QString(), QStringLiteral("Disk scan"));
-    b->setCaption(QStringLiteral("Scan"));
-    b->setForeColor(rgb(255, 255, 0));
-    b->setVisible(false);
-    b->setTag(QStringLiteral("scan"));
-
-    b = addButton(12, 6930, 0, 540, 280, QStringLiteral("dialer"), QStringLiteral("Address book"));
-    b->setFont(makeFont(QStringLiteral("Small Fonts"), 7.5, true));
-    b->setForeColor(rgb(0, 0, 255));
-    b->setTag(QStringLiteral("autodialer"));
-
-    Panel3D2 = add<Panel3D>(QStringLiteral("Panel3D2"), -1, {7460, 0, 1580, 300});
     Panel3D2->setBevel(Bevel::Inset, Bevel::None, 1, 0);
     Panel3D2->setFloodEnabled(true);
     Panel3D2->setFloodColor(rgb(128, 255, 128));
-    Panel3D2->setTag(QStringLiteral("mem free"));
-    Panel3D2->setDescription(QStringLiteral("Memory free"));
-    Label1 = add<Label>(QStringLiteral("Label1"), -1, {420, 50, 585, 195}, Panel3D2);
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setTransparent(true);
-    Label1->setAutoSize(true);
-    Label1->setCaption(QStringLiteral("% Free"));
     Panel3D2->onMouseMove = [this](int button, int shift, double x, double y) {
         Panel3D2_MouseMove(button, shift, x, y);
     };
@@ -169,30 +133,8 @@ void Form1::createControls()
         Label1_MouseDown(button, shift, x, y);
     };
 
-    b = addButton(16, 9030, 0, 1275, 280, QString(), QStringLiteral("Clock"));
-    b->setFont(makeFont(QStringLiteral("Arial"), 9.75, true));
-    b->setCaption(QStringLiteral("Clock"));
-    b->setTag(QStringLiteral("clock"));
-    b = addButton(1, 10290, 0, 540, 285, QStringLiteral("exit"), QStringLiteral("Exit"));
-    b->setTag(QStringLiteral("exit"));
-    b = addButton(9, 10815, 0, 240, 280, QString(), QStringLiteral("Setup"));
-    b->setCaption(QStringLiteral("?"));
-    b->setFont(makeFont(QStringLiteral("Arial"), 9.75, true));
-    b->setForeColor(rgb(0, 0, 255));
-    b->setTag(QStringLiteral("info"));
-
-    for (int i = kFirstProgramButton; i <= kLastProgramButton; ++i) {
-        const double width = (i == 21 || i == 23) ? 555 : 550;
-        addButton(i, 525.0 * (i - kFirstProgramButton), 260, width, 520, QString(),
-                  QStringLiteral("Program button %1").arg(i - 20));
-    }
-
-    Picture1 = add<PictureBox>(QStringLiteral("Picture1"), -1, {630, 945, 460, 440});
-    Picture1->setBackColor(rgb(192, 192, 192));
-    Picture1->setBorder(false);
-
-    Timer3 = addTimer(QStringLiteral("Timer3"), kTitleRefreshMs, true);
-    Timer2 = addTimer(QStringLiteral("Timer2"), 1000, true);
+    Timer3->setInterval(kTitleRefreshMs);
+    Timer2->setInterval(1000);
     Timer3->onTimer = [this] { Timer3_Timer(); };
     Timer2->onTimer = [this] { Timer2_Timer(); };
     // The gauge reads on the beat that the clock's passes also run on, so the idle bar wakes

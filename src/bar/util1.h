@@ -105,8 +105,6 @@ protected:
 
 private:
     void createControls();
-    forms::Command3D* addButton(int index, double left, double top, double width, double height,
-                                const QString& iconName, const QString& description);
     void applyDock();
     double screenHeightTwips() const;
     // Puts up a help text (none leaves the caption) until three seconds after the last move.

@@ -1,7 +1,6 @@
 #include "foundation/Publisher.h"
 
-#include "platform/forms/Controls.h"
-#include "platform/forms/Form.h"
+#include "platform/forms/ControlTable.h"
 
 namespace kestrel {
 
@@ -10,26 +9,16 @@ using namespace forms;
 PublisherLabel addPublisherLabel(Form& form, PictureBox* box, int first)
 {
     auto name = [first](int i) { return QStringLiteral("Label%1").arg(first + i); };
+    const QString in = box->controlName();
     PublisherLabel p{};
-
-    p.by = form.add<Label>(name(0), -1, {60, 30, 300, 165}, box);
-    p.by->setTransparent(true);
-    p.by->setFont(makeFont(QStringLiteral("Small Fonts"), 6, true));
-    p.by->setCaption(QStringLiteral("by"));
-
-    p.name = form.add<Label>(name(1), -1, {0, 15, 2325, 255}, box);
-    p.name->setAlignment(Qt::AlignCenter);
-    p.name->setTransparent(true);
-    p.name->setForeColor(rgb(0, 0, 0x80));
-    p.name->setFont(makeFont(QStringLiteral("MS Serif"), 9.75, true));
-    p.name->setCaption(kPublisherName);
-
-    p.line = form.add<Label>(name(2), -1, {0, 270, 2325, 240}, box);
-    p.line->setAlignment(Qt::AlignCenter);
-    p.line->setTransparent(true);
-    p.line->setForeColor(rgb(0x80, 0, 0));
-    p.line->setFont(makeFont(QStringLiteral("MS Serif"), 8.25, true));
-    p.line->setCaption(kPublisherLine);
+    // clang-format off
+    form.addControls({
+      // control  name     in  left, top, width, height  caption         font                tag  fore          back  style
+        {p.by,    name(0), in, {60, 30, 300, 165},       "by",           {"Small Fonts", 6}, {},  {},           {},   Transparent},
+        {p.name,  name(1), in, {0, 15, 2325, 255},       kPublisherName, {"MS Serif", 9.75}, {},  {0, 0, 0x80}, {},   Centred | Transparent},
+        {p.line,  name(2), in, {0, 270, 2325, 240},      kPublisherLine, {"MS Serif", 8.25}, {},  {0x80, 0, 0}, {},   Centred | Transparent},
+    });
+    // clang-format on
     return p;
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/Publisher.h"
 #include "platform/Platform.h"
 #include "platform/StartupTrace.h"
+#include "platform/forms/ControlTable.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/ThreeD.h"
 
@@ -25,25 +26,16 @@ Loadfrm::Loadfrm(App& app, StartupSteps steps)
     setCaption(kAppTitle);
     Move(0, 0, 4275, 1830);
 
-    Panel3D1 = add<Panel3D>(QStringLiteral("Panel3D1"), -1, {30, 30, 4215, 1770});
+    // clang-format off
+    addControls({
+      // control   name        in          left, top, width, height  caption       font                     tag  fore               back             style
+        {Panel3D1, "Panel3D1", {},         {30, 30, 4215, 1770}},
+        {Label6,   "Label6",   "Panel3D1", {1380, 210, 1050, 240},   "Loading...", {"MS Sans Serif", 9.75}, {},  {0xFF, 0, 0},      {},              Centred | Transparent | AutoSize},
+        {Line1,    "Line1",    "Panel3D1", {630, 945, 3465, 945},    {},           {},                      {},  {0x40, 0x40, 0x40}},
+        {Picture1, "Picture1", "Panel3D1", {840, 1050, 2325, 540},   {},           {},                      {},  {},                {192, 192, 192}, NoBorder},
+    });
+    // clang-format on
     Panel3D1->setBevel(Bevel::Raised, Bevel::Inset, 2, 4);
-
-    Label6 = add<Label>(QStringLiteral("Label6"), -1, {1380, 210, 1050, 240}, Panel3D1);
-    Label6->setAlignment(Qt::AlignCenter);
-    Label6->setTransparent(true);
-    Label6->setForeColor(rgb(0xFF, 0, 0));
-    Label6->setFont(makeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
-    Label6->setAutoSize(true);
-    Label6->setCaption(QStringLiteral("Loading..."));
-
-    Line1 = add<Line>(QStringLiteral("Line1"), -1, {}, Panel3D1);
-    Line1->setPoints(630, 945, 3465, 945);
-    Line1->setColor(rgb(0x40, 0x40, 0x40));
-
-    Picture1 = add<PictureBox>(QStringLiteral("Picture1"), -1, {840, 1050, 2325, 540}, Panel3D1);
-    Picture1->setBackColor(rgb(192, 192, 192));
-    Picture1->setBorder(false);
-
     const PublisherLabel publisher = addPublisherLabel(*this, Picture1, 2);
     Label2 = publisher.by;
     Label3 = publisher.name;

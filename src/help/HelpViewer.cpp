@@ -1,7 +1,6 @@
 #include "help/HelpViewer.h"
 
 #include <QApplication>
-
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>

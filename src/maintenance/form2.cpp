@@ -9,6 +9,7 @@
 #include "maintenance/form5.h"
 #include "maintenance/form9.h"
 #include "platform/Platform.h"
+#include "platform/forms/ControlTable.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Shapes.h"
 #include "platform/forms/ThreeD.h"
@@ -48,70 +49,43 @@ Form2::Form2(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
 
 void Form2::createControls()
 {
-    Label1 = add<Label>(QStringLiteral("Label1"), -1, {450, 180, 2805, 690});
-    Label1->setFont(makeFont(QStringLiteral("MS Sans Serif"), 30, true));
-    Label1->setTransparent(true);
-    Label1->setAutoSize(true);
-    Label1->setCaption(QStringLiteral("Scandrive"));
-
-    Shape2 = add<Shape>(QStringLiteral("Shape2"), -1, {360, 780, 3075, 80});
-
-    Label2 = add<Label>(QStringLiteral("Label2"), -1, {180, 1050, 3720, 1065});
-    Label2->setFont(makeFont(QStringLiteral("MS Sans Serif"), 12, true));
-    Label2->setWordWrap(true);
-    Label2->setTransparent(true);
+    // clang-format off
+    addControls({
+      // control          name          in  left, top, width, height  caption           font                     tag                       fore        back  style                  picture              description
+        {Label1,          "Label1",     {}, {450, 180, 2805, 690},    "Scandrive",      {"MS Sans Serif", 30},   {},                       {},         {},   Transparent | AutoSize},
+        {Shape2,          "Shape2",     {}, {360, 780, 3075, 80}},
+        {Label2,          "Label2",     {}, {180, 1050, 3720, 1065},  {},               {"MS Sans Serif", 12},   {},                       {},         {},   WordWrap | Transparent},
+        {Shape1,          "Shape1",     {}, {3990, 315, 630, 1935}},
+        {Picture1,        "Picture1",   {}, {4050, 630, 510, 510},    {},               {},                      "set time interval",      {},         {},   0,                     ":/icons/alarm.xpm", "Set the interval"},
+        {Picture3,        "Picture3",   {}, {4050, 1470, 510, 510},   {},               {},                      "log of scans or baks",   {},         {},   0,                     ":/icons/log.xpm",   "Show the log"},
+        {{Command3D1, 0}, "Command3D1", {}, {315, 2205, 960, 435},    "UPDATE",         {"MS Sans Serif", 8.25}, "do the action and log",  {255, 0, 0}},
+        {{Command3D1, 1}, "Command3D1", {}, {1470, 2205, 1380, 435},  "Skip this Time", {"MS Sans Serif", 8.25}, "log and skip the action"},
+        {{Command3D1, 2}, "Command3D1", {}, {2940, 2205, 750, 435},   "Cancel",         {"MS Sans Serif", 8.25}, "cancel"},
+    });
+    // clang-format on
     // The message holds the backup set's name: text such as "<b>" is shown as it stands.
     Label2->setTextFormat(Qt::PlainText);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Command3D1(0)->setTabIndex(4);
+    Command3D1(1)->setTabIndex(5);
+    Command3D1(2)->setTabIndex(6);
+    // Esc leaves the prompt as Cancel does.
+    setCancelButton(Command3D1(2));
 
-    Shape1 = add<Shape>(QStringLiteral("Shape1"), -1, {3990, 315, 630, 1935});
-
-    Picture1 = add<PictureBox>(QStringLiteral("Picture1"), -1, {4050, 630, 510, 510});
-    Picture1->setPicture(QImage(QStringLiteral(":/icons/alarm.xpm")));
-    Picture1->setTag(QStringLiteral("set time interval"));
-    Picture1->setDescription(QStringLiteral("Set the interval"));
     Picture1->onClick = [this] { Picture1_Click(); };
     Picture1->onMouseMove = [this](int b, int s, double x, double y) {
         Picture1_MouseMove(b, s, x, y);
     };
-
-    Picture3 = add<PictureBox>(QStringLiteral("Picture3"), -1, {4050, 1470, 510, 510});
-    Picture3->setPicture(QImage(QStringLiteral(":/icons/log.xpm")));
-    Picture3->setTag(QStringLiteral("log of scans or baks"));
-    Picture3->setDescription(QStringLiteral("Show the log"));
     Picture3->onClick = [this] { Picture3_Click(); };
     Picture3->onMouseMove = [this](int b, int s, double x, double y) {
         Picture3_MouseMove(b, s, x, y);
     };
-
-    const struct
-    {
-        QRectF rect;
-        const char* caption;
-        const char* tag;
-        int tabIndex;
-    } buttons[] = {
-        {{315, 2205, 960, 435}, "UPDATE", "do the action and log", 4},
-        {{1470, 2205, 1380, 435}, "Skip this Time", "log and skip the action", 5},
-        {{2940, 2205, 750, 435}, "Cancel", "cancel", 6},
-    };
-    for (int i = 0; i < 3; ++i) {
-        auto* b = add<Command3D>(QStringLiteral("Command3D1"), i, buttons[i].rect);
-        b->setCaption(QString::fromLatin1(buttons[i].caption));
-        b->setTag(QString::fromLatin1(buttons[i].tag));
-        b->setFont(makeFont(QStringLiteral("MS Sans Serif"), 8.25, true));
-        if (i == 0)
-            b->setForeColor(rgb(255, 0, 0));
-        b->onClick = [this, i] { Command3D1_Click(i); };
-        b->onMouseMove = [this, i](int button, int shift, double x, double y) {
-            Command3D1_MouseMove(i, button, shift, x, y);
+    for (auto [index, b] : Command3D1) {
+        b->onClick = [this, index] { Command3D1_Click(index); };
+        b->onMouseMove = [this, index](int button, int shift, double x, double y) {
+            Command3D1_MouseMove(index, button, shift, x, y);
         };
-        Command3D1.add(i, b);
     }
-    for (int i = 0; i < 3; ++i)
-        Command3D1(i)->setTabIndex(buttons[i].tabIndex);
-    // Esc leaves the prompt as Cancel does.
-    setCancelButton(Command3D1(2));
 }
 
 void Form2::Form_Load()

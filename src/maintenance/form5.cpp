@@ -2,6 +2,7 @@
 
 #include "foundation/App.h"
 #include "maintenance/DueTexts.h"
+#include "platform/forms/ControlTable.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Lists.h"
 #include "platform/forms/Shapes.h"
@@ -17,40 +18,27 @@ Form5::Form5(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setTag(QStringLiteral("set time interval form"));
     Move(3180, 2880, 4200, 2100);
 
-    Label1 = add<Label>(QStringLiteral("Label1"), -1, {690, 300, 1875, 540});
-    Label1->setFont(makeFont(QStringLiteral("MS Sans Serif"), 22.5, true));
-    Label1->setAutoSize(true);
-    Label1->setCaption(QStringLiteral("Set Time"));
-
-    Shape1 = add<Shape>(QStringLiteral("Shape1"), -1, {630, 240, 3015, 675});
-
-    Picture1 = add<PictureBox>(QStringLiteral("Picture1"), -1, {2820, 330, 510, 510});
-    Picture1->setPicture(QImage(QStringLiteral(":/icons/alarm.xpm")));
-
-    Label2 = add<Label>(QStringLiteral("Label2"), -1, {570, 1050, 2085, 345});
-    Label2->setFont(makeFont(QStringLiteral("MS Sans Serif"), 12, true));
-    Label2->setCaption(QStringLiteral("Intervals in Days"));
-
-    Combo1 = add<ComboBox>(QStringLiteral("Combo1"), -1, {2790, 1050, 1275, 300});
+    // clang-format off
+    addControls({
+      // control   name        in  left, top, width, height  caption              font                     tag              fore  back  style    picture             description
+        {Label1,   "Label1",   {}, {690, 300, 1875, 540},    "Set Time",          {"MS Sans Serif", 22.5}, {},              {},   {},   AutoSize},
+        {Shape1,   "Shape1",   {}, {630, 240, 3015, 675}},
+        {Picture1, "Picture1", {}, {2820, 330, 510, 510},    {},                  {},                      {},              {},   {},   0,       ":/icons/alarm.xpm"},
+        {Label2,   "Label2",   {}, {570, 1050, 2085, 345},   "Intervals in Days", {"MS Sans Serif", 12}},
+        {Combo1,   "Combo1",   {}, {2790, 1050, 1275, 300},  {},                  {},                      "combo display", {},   {},   0,       nullptr,            "Interval"},
+        {Command1, "Command1", {}, {1230, 1530, 1000, 375},  "OK",                {},                      "ok"},
+        {Command2, "Command2", {}, {2340, 1530, 1000, 375},  "Cancel",            {},                      "cancel"},
+    });
+    // clang-format on
     Combo1->setComboStyle(ComboBox::DropDownList);
-    Combo1->setTag(QStringLiteral("combo display"));
-    Combo1->setDescription(QStringLiteral("Interval"));
-
-    Command1 = add<CommandButton>(QStringLiteral("Command1"), -1, {1230, 1530, 1000, 375});
-    Command1->setCaption(QStringLiteral("OK"));
-    Command1->setTag(QStringLiteral("ok"));
-    Command1->onClick = [this] { Command1_Click(); };
-
-    Command2 = add<CommandButton>(QStringLiteral("Command2"), -1, {2340, 1530, 1000, 375});
-    Command2->setCaption(QStringLiteral("Cancel"));
-    Command2->setTag(QStringLiteral("cancel"));
-    Command2->onClick = [this] { Command2_Click(); };
-
     // Esc leaves the dialog as Cancel does.
     setCancelButton(Command2);
     Command1->setTabIndex(0);
     Command2->setTabIndex(1);
     Combo1->setTabIndex(5);
+
+    Command1->onClick = [this] { Command1_Click(); };
+    Command2->onClick = [this] { Command2_Click(); };
 }
 
 void Form5::Form_Load()

@@ -5,6 +5,7 @@
 #include "maintenance/MaintenanceLog.h"
 #include "maintenance/Schedule.h"
 #include "platform/Platform.h"
+#include "platform/forms/ControlTable.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Lists.h"
 
@@ -27,18 +28,17 @@ Form8::Form8(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
     setTag(QStringLiteral("log form"));
     Move(4380, 2160, 2400, 4620);
 
-    List1 = add<ListBox>(QStringLiteral("List1"), -1, {60, 60, 2295, 4125});
-    List1->setTag(QStringLiteral("log list"));
-    List1->setDescription(QStringLiteral("Log records"));
-
-    Command1 = add<CommandButton>(QStringLiteral("Command1"), -1, {630, 4260, 975, 285});
-    Command1->setCaption(QStringLiteral("Cancel"));
-    Command1->setTag(QStringLiteral("cancel butoon"));
-    Command1->onClick = [this] { Command1_Click(); };
-
+    // clang-format off
+    addControls({
+      // control   name        in  left, top, width, height  caption   font  tag             fore  back  style  picture  description
+        {List1,    "List1",    {}, {60, 60, 2295, 4125},     {},       {},   "log list",     {},   {},   0,     nullptr, "Log records"},
+        {Command1, "Command1", {}, {630, 4260, 975, 285},    "Cancel", {},   "cancel butoon"},
+    });
+    // clang-format on
     setCancelButton(Command1);
     List1->setTabIndex(0);
     Command1->setTabIndex(1);
+    Command1->onClick = [this] { Command1_Click(); };
 }
 
 void Form8::Form_Load()

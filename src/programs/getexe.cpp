@@ -4,6 +4,7 @@
 #include "foundation/Placement.h"
 #include "platform/Platform.h"
 #include "platform/RawBytes.h"
+#include "platform/forms/ControlTable.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/FileLists.h"
 #include "platform/forms/ScrollBars.h"
@@ -67,88 +68,53 @@ Form4::Form4(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
 
 void Form4::createControls()
 {
-    Drive1 = add<DriveList>(QStringLiteral("Drive1"), -1, {210, 210, 2295, 315});
-    Drive1->setTag(QStringLiteral("drive"));
-    Drive1->onChange = [this] { Drive1_Change(); };
-
-    Dir1 = add<DirList>(QStringLiteral("Dir1"), -1, {210, 525, 2295, 2055});
-    Dir1->setBackColor(rgb(255, 255, 255));
-    Dir1->setTag(QStringLiteral("dir"));
-    Dir1->onChange = [this] { Dir1_Change(); };
-
-    File1 = add<FileList>(QStringLiteral("File1"), -1, {2730, 210, 2370, 2370});
-    File1->setBackColor(rgb(255, 255, 255));
+    // The prompt lies below the chosen icon, which covers it once there is one.
+    // clang-format off
+    addControls({
+      // control        name          in  left, top, width, height  caption                       font  tag                             fore             back             style
+        {Drive1,        "Drive1",     {}, {210, 210, 2295, 315},    {},                           {},   "drive"},
+        {Dir1,          "Dir1",       {}, {210, 525, 2295, 2055},   {},                           {},   "dir",                          {},              {255, 255, 255}},
+        {File1,         "File1",      {}, {2730, 210, 2370, 2370},  {},                           {},   "file",                         {},              {255, 255, 255}},
+        {Label1,        "Label1",     {}, {315, 2835, 645, 645},    "Select a Picture",           {},   {},                             {},              {},              Centred | WordWrap | Transparent},
+        {Image1,        "Image1",     {}, {105, 2730, 960, 855},    {},                           {},   "selected icon",                {},              {},              Stretch | Bordered},
+        {Shape1,        "Shape1",     {}, {1260, 2835, 2850, 600},  {},                           {},   {},                             {128, 128, 128}, {192, 192, 192}},
+        {{Picture1, 0}, "Picture1",   {}, {1470, 2880, 480, 460},   {},                           {},   "icons",                        {},              {192, 192, 192}},
+        {{Picture1, 1}, "Picture1",   {}, {2100, 2880, 480, 460},   {},                           {},   {},                             {},              {192, 192, 192}},
+        {{Picture1, 2}, "Picture1",   {}, {2730, 2880, 480, 460},   {},                           {},   {},                             {},              {192, 192, 192}},
+        {{Picture1, 3}, "Picture1",   {}, {3360, 2880, 480, 460},   {},                           {},   {},                             {},              {192, 192, 192}},
+        {HScroll1,      "HScroll1",   {}, {1575, 3570, 2220, 240},  {},                           {},   "move  pictures"},
+        {Picture2,      "Picture2",   {}, {105, 3675, 480, 460},    {},                           {},   {},                             {},              {192, 192, 192}, Hidden},
+        {Text1,         "Text1",      {}, {630, 3885, 1695, 330},   kTitleDesign,                 {},   "title of app to be dis[played"},
+        {Text2,         "Text2",      {}, {2835, 3885, 1695, 330},  kParametersDesign,            {},   "additional par\rameters"},
+        {CmdRun,        "CmdRun",     {}, {4305, 2835, 1095, 390},  "ADD",                        {},   "add"},
+        {Command3D1,    "Command3D1", {}, {4305, 3255, 1065, 330},  "Cancel",                     {},   "cancel"},
+        {Panel3D1,      "Panel3D1",   {}, {210, 4305, 5265, 330},   "Move your Mouse for Help !!"},
+    });
+    // clang-format on
     File1->setIncludeExecutables(true);
     File1->setPattern(kProgramFilePattern);
-    File1->setTag(QStringLiteral("file"));
     File1->setPath(Dir1->Path());
-    File1->onClick = [this] { File1_Click(); };
-
-    // The prompt lies below the chosen icon, which covers it once there is one.
-    Label1 = add<Label>(QStringLiteral("Label1"), -1, {315, 2835, 645, 645});
-    Label1->setCaption(QStringLiteral("Select a Picture"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setWordWrap(true);
-    Label1->setTransparent(true);
-
-    Image1 = add<Image>(QStringLiteral("Image1"), -1, {105, 2730, 960, 855});
-    Image1->setStretch(true);
-    Image1->setBorder(true);
-    Image1->setTag(QStringLiteral("selected icon"));
-
-    Shape1 = add<Shape>(QStringLiteral("Shape1"), -1, {1260, 2835, 2850, 600});
     Shape1->setBackStyle(1);
-    Shape1->setBackColor(rgb(192, 192, 192));
-    Shape1->setBorderColor(rgb(128, 128, 128));
-
-    const double previewLeft[] = {1470, 2100, 2730, 3360};
-    for (int i = 0; i < 4; ++i) {
-        auto* p = add<PictureBox>(QStringLiteral("Picture1"), i, {previewLeft[i], 2880, 480, 460});
-        p->setBackColor(rgb(192, 192, 192));
-        p->onClick = [this, i] { Picture1_Click(i); };
-        Picture1.add(i, p);
-    }
-    Picture1(0)->setTag(QStringLiteral("icons"));
-
-    HScroll1 = add<HScrollBar>(QStringLiteral("HScroll1"), -1, {1575, 3570, 2220, 240});
     HScroll1->setMin(4);
     HScroll1->setValue(4);
     HScroll1->setSmallChange(1);
     HScroll1->setLargeChange(1);
-    HScroll1->setTag(QStringLiteral("move  pictures"));
-    HScroll1->onChange = [this] { HScroll1_Change(); };
     namePreviews();
-
-    Picture2 = add<PictureBox>(QStringLiteral("Picture2"), -1, {105, 3675, 480, 460});
-    Picture2->setBackColor(rgb(192, 192, 192));
-    Picture2->setVisible(false);
-
-    Text1 = add<TextBox>(QStringLiteral("Text1"), -1, {630, 3885, 1695, 330});
-    Text1->setText(kTitleDesign);
-    Text1->setTag(QStringLiteral("title of app to be dis[played"));
-    Text1->onGotFocus = [this] { Text1_GotFocus(); };
-    Text1->onKeyPress = [this](int& keyAscii) { Text1_KeyPress(keyAscii); };
-    Text1->onChange = [this] { Text1_Change(); };
-
-    Text2 = add<TextBox>(QStringLiteral("Text2"), -1, {2835, 3885, 1695, 330});
-    Text2->setText(kParametersDesign);
-    Text2->setTag(QStringLiteral("additional par\rameters"));
-    Text2->onGotFocus = [this] { Text2_GotFocus(); };
-
-    CmdRun = add<CommandButton>(QStringLiteral("CmdRun"), -1, {4305, 2835, 1095, 390});
-    CmdRun->setCaption(QStringLiteral("ADD"));
-    CmdRun->setTag(QStringLiteral("add"));
-    CmdRun->onClick = [this] { CmdRun_Click(); };
-
-    Command3D1 = add<Command3D>(QStringLiteral("Command3D1"), -1, {4305, 3255, 1065, 330});
-    Command3D1->setCaption(QStringLiteral("Cancel"));
-    Command3D1->setTag(QStringLiteral("cancel"));
-    Command3D1->onClick = [this] { Command3D1_Click(); };
     // Esc closes the dialog as Cancel does.
     setCancelButton(Command3D1);
 
-    Panel3D1 = add<Panel3D>(QStringLiteral("Panel3D1"), -1, {210, 4305, 5265, 330});
-    Panel3D1->setCaption(QStringLiteral("Move your Mouse for Help !!"));
+    Drive1->onChange = [this] { Drive1_Change(); };
+    Dir1->onChange = [this] { Dir1_Change(); };
+    File1->onClick = [this] { File1_Click(); };
+    for (auto [index, p] : Picture1)
+        p->onClick = [this, index] { Picture1_Click(index); };
+    HScroll1->onChange = [this] { HScroll1_Change(); };
+    Text1->onGotFocus = [this] { Text1_GotFocus(); };
+    Text1->onKeyPress = [this](int& keyAscii) { Text1_KeyPress(keyAscii); };
+    Text1->onChange = [this] { Text1_Change(); };
+    Text2->onGotFocus = [this] { Text2_GotFocus(); };
+    CmdRun->onClick = [this] { CmdRun_Click(); };
+    Command3D1->onClick = [this] { Command3D1_Click(); };
 
     const struct
     {

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/RawBytes.h"
 #include "platform/forms/Buttons.h"
+#include "platform/forms/ControlTable.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Frames.h"
 #include "platform/forms/Keys.h"
@@ -61,94 +62,49 @@ Form3::Form3(App& app) : Form(app.platform, QString::fromLatin1(kFormName)), m_a
 
 void Form3::createControls()
 {
-    Label1 = add<Label>(QStringLiteral("Label1"), -1, {315, 315, 720, 540});
-    Label1->setFont(sansBold(22.5));
-    Label1->setTransparent(true);
-    Label1->setAutoSize(true);
-    Label1->setCaption(QStringLiteral("Set"));
-
-    Label2 = add<Label>(QStringLiteral("Label2"), -1, {105, 840, 1590, 540});
-    Label2->setFont(sansBold(30));
-    Label2->setCaption(QStringLiteral("Alarm"));
+    // The exit options lie over their frame but belong to the form, as one group.
+    // clang-format off
+    addControls({
+      // control    name         in          left, top, width, height           caption                          font                     tag                    fore        back  style
+        {Label1,    "Label1",    {},         {315, 315, 720, 540},              "Set",                           {"MS Sans Serif", 22.5}, {},                    {},         {},   AutoSize | Transparent},
+        {Label2,    "Label2",    {},         {105, 840, 1590, 540},             "Alarm",                         {"MS Sans Serif", 30}},
+        {Line1,     "Line1",     {},         {210, 735, 1155, 735},             {},                              {},                      {},                    {255, 0, 0}},
+        {Text1,     "Text1",     {},         {1575, 420, 645, 330},             {},                              {},                      "tiem for alarm"},
+        {Check3D1,  "Check3D1",  {},         {1785, 840, 645, 225},             "PM",                            {},                      "am pm"},
+        {Frame3D1,  "Frame3D1",  {},         {2520, 315, 2640, 1380},           "EXIT Options",                  {},                      "exit options"},
+        {Option1,   "Option1",   {},         {2625, 630, 2445, 225},            "Reboots and Starts Win",        {},                      "reboot and start win"},
+        {Option2,   "Option2",   {},         {2625, 945, 2445, 225},            "Restarts Windows",              {},                      "restart win"},
+        {Option3,   "Option3",   {},         {2625, 1260, 2445, 225},           "Exits Windows",                 {},                      "exit win",            {},         {},   Chosen},
+        {Frame3D2,  "Frame3D2",  {},         {2625, 1890, 2325, 1275},          "TIME Options",                  {},                      "tiem options"},
+        {Option3D1, "Option3D1", "Frame3D2", {105, 315, 1275, 330},             "   12:00 PM",                   {},                      "hh:mm  am",           {},         {},   Chosen},
+        {Option3D2, "Option3D2", "Frame3D2", {105, 630, kTimeOptionWidth, 225}, "   DAY MON 31",                 {},                      "day min dd"},
+        {Option3D3, "Option3D3", "Frame3D2", {105, 945, kTimeOptionWidth, 225}, "   24:00:00",                   {},                      "24:00"},
+        {Frame3D3,  "Frame3D3",  {},         {2625, 3255, 2325, 855},           "Phone Dialer"},
+        {Combo1,    "Combo1",    "Frame3D3", {315, 315, 1800, 360},             kNoComPort,                      {"MS Sans Serif", 9.75}, "select comport"},
+        {Command3,  "Command3",  {},         {105, 1575, 2220, 495},            "ScanDrive Setup ",              {},                      "scansetup"},
+        {Command4,  "Command4",  {},         {105, 2205, 2220, 495},            kUserDefineBackup,               {},                      "user define bakcA"},
+        {Command8,  "Command8",  {},         {105, 2835, 2220, 495},            kUserDefineBackup,               {},                      "backup user define "},
+        {Command10, "Command10", {},         {315, 3465, 1800, 435},            "OK",                            {},                      "ok button"},
+        {Command1,  "Command1",  {},         {315, 3990, 855, 330},             "About...",                      {},                      "about form"},
+        {Command9,  "Command9",  {},         {1260, 3990, 855, 330},            "Cancel",                        {},                      "cancel"},
+        {Panel3D1,  "Panel3D1",  {},         {0, 4410, 5475, 330},              "Move over Controls for HELP !", {},                      "help panel"},
+    });
+    // clang-format on
     fitFontToLabel(Label2);
-
-    Line1 = add<Line>(QStringLiteral("Line1"), -1, {});
-    Line1->setPoints(210, 735, 1155, 735);
-    Line1->setColor(rgb(255, 0, 0));
-
-    Text1 = add<TextBox>(QStringLiteral("Text1"), -1, {1575, 420, 645, 330});
-    Text1->setTag(QStringLiteral("tiem for alarm"));
-    // The mask has five characters: with all of them there, a digit can only replace one.
+    // The mask has five characters: with all of them there, a digit can only replace one. The
+    // text follows the length, which would move the caret to its end.
     Text1->setMaxLength(5);
     Text1->setText(QStringLiteral("00:00"));
-    Text1->onGotFocus = [this] { Text1_GotFocus(); };
-    Text1->onKeyPress = [this](int& keyAscii) { Text1_KeyPress(keyAscii); };
-    Text1->onKeyUp = [this](int& keyCode, int shift) { Text1_KeyUp(keyCode, shift); };
-    Text1->onChange = [this] { Text1_Change(); };
-
-    Check3D1 = add<Check3D>(QStringLiteral("Check3D1"), -1, {1785, 840, 645, 225});
-    Check3D1->setCaption(QStringLiteral("PM"));
-    Check3D1->setTag(QStringLiteral("am pm"));
-
-    Frame3D1 = add<Frame3D>(QStringLiteral("Frame3D1"), -1, {2520, 315, 2640, 1380});
-    Frame3D1->setCaption(QStringLiteral("EXIT Options"));
-    Frame3D1->setTag(QStringLiteral("exit options"));
-
-    // The exit options lie over their frame but belong to the form, as one group.
-    auto exitOption = [this](const char* name, double top, const char* caption, const char* tag) {
-        auto* o = add<OptionButton>(QString::fromLatin1(name), -1, {2625, top, 2445, 225});
-        o->setCaption(QString::fromLatin1(caption));
-        o->setTag(QString::fromLatin1(tag));
-        return o;
-    };
-    Option1 = exitOption("Option1", 630, "Reboots and Starts Win", "reboot and start win");
-    Option2 = exitOption("Option2", 945, "Restarts Windows", "restart win");
-    Option3 = exitOption("Option3", 1260, "Exits Windows", "exit win");
-    Option3->setValue(true);
-
-    Frame3D2 = add<Frame3D>(QStringLiteral("Frame3D2"), -1, {2625, 1890, 2325, 1275});
-    Frame3D2->setCaption(QStringLiteral("TIME Options"));
-    Frame3D2->setTag(QStringLiteral("tiem options"));
-    auto timeOption = [this](const char* name, double top, double width, const char* caption,
-                             const char* tag, double height) {
-        auto* o = add<Option3D>(QString::fromLatin1(name), -1, {105, top, width, height}, Frame3D2);
-        o->setCaption(QString::fromLatin1(caption));
-        o->setTag(QString::fromLatin1(tag));
-        return o;
-    };
-    Option3D1 = timeOption("Option3D1", 315, 1275, "   12:00 PM", "hh:mm  am", 330);
-    Option3D2 = timeOption("Option3D2", 630, kTimeOptionWidth, "   DAY MON 31", "day min dd", 225);
-    Option3D3 = timeOption("Option3D3", 945, kTimeOptionWidth, "   24:00:00", "24:00", 225);
-    Option3D1->setValue(true);
-
-    Frame3D3 = add<Frame3D>(QStringLiteral("Frame3D3"), -1, {2625, 3255, 2325, 855});
-    Frame3D3->setCaption(QStringLiteral("Phone Dialer"));
-    Combo1 = add<ComboBox>(QStringLiteral("Combo1"), -1, {315, 315, 1800, 360}, Frame3D3);
-    Combo1->setComboStyle(ComboBox::DropDownCombo);
-    Combo1->setFont(sansBold(9.75));
-    Combo1->setTag(QStringLiteral("select comport"));
-    Combo1->setText(kNoComPort);
     // Typing is discarded; the field also takes no Delete, cut or paste, so the port can only
     // be picked from the list.
     if (QLineEdit* edit = Combo1->lineEdit())
         edit->setReadOnly(true);
-    Combo1->onKeyPress = [this](int& keyAscii) { Combo1_KeyPress(keyAscii); };
 
-    auto button = [this](const char* name, const QRectF& rect, const char* caption,
-                         const char* tag) {
-        auto* b = add<CommandButton>(QString::fromLatin1(name), -1, rect);
-        b->setCaption(QString::fromLatin1(caption));
-        b->setTag(QString::fromLatin1(tag));
-        return b;
-    };
-    Command3 = button("Command3", {105, 1575, 2220, 495}, "ScanDrive Setup ", "scansetup");
-    Command4 =
-        button("Command4", {105, 2205, 2220, 495}, "User Define Backup", "user define bakcA");
-    Command8 =
-        button("Command8", {105, 2835, 2220, 495}, "User Define Backup", "backup user define ");
-    Command10 = button("Command10", {315, 3465, 1800, 435}, "OK", "ok button");
-    Command1 = button("Command1", {315, 3990, 855, 330}, "About...", "about form");
-    Command9 = button("Command9", {1260, 3990, 855, 330}, "Cancel", "cancel");
+    Text1->onGotFocus = [this] { Text1_GotFocus(); };
+    Text1->onKeyPress = [this](int& keyAscii) { Text1_KeyPress(keyAscii); };
+    Text1->onKeyUp = [this](int& keyCode, int shift) { Text1_KeyUp(keyCode, shift); };
+    Text1->onChange = [this] { Text1_Change(); };
+    Combo1->onKeyPress = [this](int& keyAscii) { Combo1_KeyPress(keyAscii); };
     Command10->onClick = [this] { Command10_Click(); };
     Command9->onClick = [this] { Command9_Click(); };
     Command1->onClick = [this] { Command1_Click(); };
@@ -161,10 +117,6 @@ void Form3::createControls()
     Command8->onMouseDown = [this](int b, int s, double x, double y) {
         Command8_MouseDown(b, s, x, y);
     };
-
-    Panel3D1 = add<Panel3D>(QStringLiteral("Panel3D1"), -1, {0, 4410, 5475, 330});
-    Panel3D1->setCaption(QStringLiteral("Move over Controls for HELP !"));
-    Panel3D1->setTag(QStringLiteral("help panel"));
 
     helpOnMove(Command10, QStringLiteral("Saves current Settings !"));
     helpOnMove(Command9, QStringLiteral("Closes this Form !"));

@@ -4,6 +4,7 @@
 #include "foundation/Placement.h"
 #include "foundation/Publisher.h"
 #include "platform/Platform.h"
+#include "platform/forms/ControlTable.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Frames.h"
 #include "platform/forms/ThreeD.h"
@@ -18,10 +19,7 @@ using namespace forms;
 
 namespace {
 
-QFont figureFont()
-{
-    return makeFont(QStringLiteral("MS Sans Serif"), 8.25, true);
-}
+constexpr FontSpec kFigureFont{"MS Sans Serif", 8.25};
 
 } // namespace
 
@@ -34,85 +32,48 @@ Aboutfrm::Aboutfrm(App& app) : Form(app.platform, QString::fromLatin1(kFormName)
     setTag(QStringLiteral("NoSize"));
     Move(2040, 3330, 5115, 3750);
 
-    // The design panel runs 3 px past the window's lower edge: it ends at the edge.
-    Panel3D1 = add<Panel3D>(QStringLiteral("Panel3D1"), -1, {30, 0, 5055, 3750});
-    Panel3D1->setTag(QStringLiteral("NoSize"));
-    Panel3D1->setBevel(Bevel::Raised, Bevel::Inset, 2, 4);
-
-    Panel3D2 = add<Panel3D>(QStringLiteral("Panel3D2"), -1, {210, 210, 2955, 540}, Panel3D1);
-    Panel3D2->setFont(makeFont(QStringLiteral("MS Sans Serif"), 15, true));
-    Panel3D2->setForeColor(rgb(0, 255, 255));
-    Panel3D2->setBevel(Bevel::Inset, Bevel::None, 2, 1);
-
-    // A pixel lower than designed, so as not to cover the panel's inner bevel.
-    Frame3D1 = add<Frame3D>(QStringLiteral("Frame3D1"), -1, {3255, 120, 1590, 855}, Panel3D1);
-    Frame3D1->setFont(makeFont(QStringLiteral("MS Sans Serif"), 12, true));
-    Frame3D1->setCaption(QStringLiteral("About..."));
-
-    Command3D1 = add<Command3D>(QStringLiteral("Command3D1"), -1, {105, 420, 1380, 330}, Frame3D1);
-    Command3D1->setCaption(QStringLiteral("OK"));
-    Command3D1->onClick = [this] { Command3D1_Click(); };
-
-    Picture1 = add<PictureBox>(QStringLiteral("Picture1"), -1, {1260, 1680, 2325, 540}, Panel3D1);
-    Picture1->setBackColor(rgb(192, 192, 192));
-    Picture1->setBorder(false);
+    // clang-format off
+    addControls({
+      // control     name          in          left, top, width, height  caption     font                   tag       fore           back             style
+        // The design panel runs 3 px past the window's lower edge: it ends at the edge.
+        {Panel3D1,   "Panel3D1",   {},         {30, 0, 5055, 3750},      {},         {},                    "NoSize"},
+        {Panel3D2,   "Panel3D2",   "Panel3D1", {210, 210, 2955, 540},    {},         {"MS Sans Serif", 15}, {},       {0, 255, 255}},
+        // A pixel lower than designed, so as not to cover the panel's inner bevel.
+        {Frame3D1,   "Frame3D1",   "Panel3D1", {3255, 120, 1590, 855},   "About...", {"MS Sans Serif", 12}},
+        {Command3D1, "Command3D1", "Frame3D1", {105, 420, 1380, 330},    "OK"},
+        {Picture1,   "Picture1",   "Panel3D1", {1260, 1680, 2325, 540},  {},         {},                    {},       {},            {192, 192, 192}, NoBorder},
+    });
+    // clang-format on
     addPublisherLabel(*this, Picture1, 1);
-
-    Line1 = add<Line>(QStringLiteral("Line1"), -1, {}, Panel3D1);
-    Line1->setPoints(945, 1470, 3780, 1470);
-    Line1->setColor(rgb(64, 64, 64));
+    // The figures: a caption above each panel, and in the panel a label that keeps the centre
+    // of its design place. One panel lies on the window itself, above the background panel.
+    // clang-format off
+    addControls({
+      // control        name        in             left, top, width, height  caption            font         tag  fore             back  style
+        {Line1,         "Line1",    "Panel3D1",    {945, 1470, 3780, 1470},  {},                {},          {},  {64, 64, 64}},
+        {{Label6, 0},   "Label6",   "Panel3D1",    {630, 2415, 1305, 195},   "Free Resouces",   kFigureFont, {},  {},              {},   Transparent},
+        {{Label6, 1},   "Label6",   "Panel3D1",    {2505, 2415, 1125, 195},  "Free Memory",     kFigureFont, {},  {},              {},   Transparent},
+        {{Panel3D3, 0}, "Panel3D3", "Panel3D1",    {525, 2625, 1590, 210},   {},                kFigureFont},
+        {{Panel3D3, 2}, "Panel3D3", {},            {2310, 2625, 1590, 210},  {},                kFigureFont, {},  {128, 255, 255}},
+        {{Label6, 2},   "Label6",   "Panel3D3(2)", {720, 0, 150, 210},       {},                kFigureFont, {},  {},              {},   Centred | Transparent | AutoSize},
+        {{Label6, 3},   "Label6",   "Panel3D1",    {555, 2940, 1485, 195},   "Windows Version", kFigureFont, {},  {},              {},   Transparent},
+        {{Label6, 4},   "Label6",   "Panel3D1",    {2520, 2940, 1125, 195},  "DOS Version",     kFigureFont, {},  {},              {},   Transparent},
+        {{Panel3D3, 1}, "Panel3D3", "Panel3D1",    {525, 3150, 1590, 210},   {},                kFigureFont, {},  {255, 255, 128}},
+        {{Label6, 6},   "Label6",   "Panel3D3(1)", {720, 0, 150, 210},       {},                kFigureFont, {},  {},              {},   Centred | Transparent | AutoSize},
+        {{Panel3D3, 3}, "Panel3D3", "Panel3D1",    {2310, 3150, 1590, 210},  {},                kFigureFont, {},  {255, 255, 128}},
+        {{Label6, 5},   "Label6",   "Panel3D3(3)", {720, 0, 150, 210},       {},                kFigureFont, {},  {},              {},   Centred | Transparent | AutoSize},
+        {Label7,        "Label7",   "Panel3D1",    {1890, 3420, 615, 195},   {},                kFigureFont, {},  {0, 0, 255},     {},   Centred | Transparent | AutoSize},
+    });
+    // clang-format on
+    Panel3D1->setBevel(Bevel::Raised, Bevel::Inset, 2, 4);
+    Panel3D2->setBevel(Bevel::Inset, Bevel::None, 2, 1);
     Line1->setBorderWidth(3);
-
-    auto caption = [this](int index, const QRectF& rect, const char* text) {
-        auto* l = add<Label>(QStringLiteral("Label6"), index, rect, Panel3D1);
-        l->setTransparent(true);
-        l->setFont(figureFont());
-        l->setCaption(QString::fromLatin1(text));
-        Label6.add(index, l);
-    };
-    auto panel = [this](int index, const QRectF& rect, QWidget* container) {
-        auto* p = add<Panel3D>(QStringLiteral("Panel3D3"), index, rect, container);
-        p->setBevel(Bevel::Inset, Bevel::None, 1, 1);
-        p->setFont(figureFont());
-        Panel3D3.add(index, p);
-        return p;
-    };
-    // A figure sits centred in its panel: its label keeps the centre of its design place.
-    auto figure = [this](int index, Panel3D* in) {
-        auto* l = add<Label>(QStringLiteral("Label6"), index, {720, 0, 150, 210}, in);
-        l->setAlignment(Qt::AlignCenter);
-        l->setTransparent(true);
-        l->setFont(figureFont());
-        l->setAutoSize(true);
-        Label6.add(index, l);
-    };
-
-    caption(0, {630, 2415, 1305, 195}, "Free Resouces");
-    caption(1, {2505, 2415, 1125, 195}, "Free Memory");
-    Panel3D* resources = panel(0, {525, 2625, 1590, 210}, Panel3D1);
-    resources->setFloodEnabled(true);
-    resources->setFloodColor(rgb(128, 255, 128));
-    resources->setFloodShowPercent(true);
-    // This one lies on the window itself, above the background panel.
-    Panel3D* memory = panel(2, {2310, 2625, 1590, 210}, nullptr);
-    memory->setForeColor(rgb(128, 255, 255));
-    figure(2, memory);
-
-    caption(3, {555, 2940, 1485, 195}, "Windows Version");
-    caption(4, {2520, 2940, 1125, 195}, "DOS Version");
-    Panel3D* windows = panel(1, {525, 3150, 1590, 210}, Panel3D1);
-    windows->setForeColor(rgb(255, 255, 128));
-    figure(6, windows);
-    Panel3D* dos = panel(3, {2310, 3150, 1590, 210}, Panel3D1);
-    dos->setForeColor(rgb(255, 255, 128));
-    figure(5, dos);
-
-    Label7 = add<Label>(QStringLiteral("Label7"), -1, {1890, 3420, 615, 195}, Panel3D1);
-    Label7->setAlignment(Qt::AlignCenter);
-    Label7->setTransparent(true);
-    Label7->setForeColor(rgb(0, 0, 255));
-    Label7->setFont(figureFont());
-    Label7->setAutoSize(true);
+    for (auto [index, panel] : Panel3D3)
+        panel->setBevel(Bevel::Inset, Bevel::None, 1, 1);
+    Panel3D3(0)->setFloodEnabled(true);
+    Panel3D3(0)->setFloodColor(rgb(128, 255, 128));
+    Panel3D3(0)->setFloodShowPercent(true);
+    Command3D1->onClick = [this] { Command3D1_Click(); };
 }
 
 void Aboutfrm::Form_Load()

@@ -7,17 +7,17 @@
 #include <string.h>
 #include <xcb/xcb.h>
 
-static xcb_atom_t atom(xcb_connection_t *c, const char *name)
+static xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
-    xcb_intern_atom_reply_t *r =
+    xcb_intern_atom_reply_t* r =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), NULL);
     xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
     free(r);
     return a;
 }
 
-static xcb_window_t make_window(xcb_connection_t *c, xcb_screen_t *s, int x, int y, int w, int h,
-                                const char *title)
+static xcb_window_t make_window(xcb_connection_t* c, xcb_screen_t* s, int x, int y, int w, int h,
+                                const char* title)
 {
     xcb_window_t win = xcb_generate_id(c);
     uint32_t values[] = {s->white_pixel};
@@ -37,18 +37,18 @@ static xcb_window_t make_window(xcb_connection_t *c, xcb_screen_t *s, int x, int
     return win;
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 3) {
         fprintf(stderr, "usage: %s MAIN_TITLE DIALOG_TITLE\n", argv[0]);
         return 2;
     }
-    xcb_connection_t *c = xcb_connect(NULL, NULL);
+    xcb_connection_t* c = xcb_connect(NULL, NULL);
     if (xcb_connection_has_error(c)) {
         fprintf(stderr, "cannot open the display\n");
         return 1;
     }
-    xcb_screen_t *s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     xcb_window_t main_window = make_window(c, s, 200, 250, 400, 300, argv[1]);
     xcb_window_t dialog = make_window(c, s, 300, 320, 200, 120, argv[2]);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, dialog, XCB_ATOM_WM_TRANSIENT_FOR,
@@ -59,7 +59,7 @@ int main(int argc, char **argv)
     xcb_map_window(c, main_window);
     xcb_map_window(c, dialog);
     xcb_flush(c);
-    xcb_generic_event_t *e;
+    xcb_generic_event_t* e;
     while ((e = xcb_wait_for_event(c)))
         free(e);
     xcb_disconnect(c);

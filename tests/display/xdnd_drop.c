@@ -13,15 +13,15 @@
 #include <time.h>
 #include <xcb/xcb.h>
 
-static xcb_connection_t *c;
+static xcb_connection_t* c;
 static xcb_window_t source, target;
 static xcb_atom_t XdndAware, XdndSelection, XdndEnter, XdndPosition, XdndStatus, XdndDrop,
     XdndFinished, XdndLeave, XdndActionCopy, UriList;
-static char *data;
+static char* data;
 
-static xcb_atom_t atom(const char *name)
+static xcb_atom_t atom(const char* name)
 {
-    xcb_intern_atom_reply_t *r =
+    xcb_intern_atom_reply_t* r =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), NULL);
     xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
     free(r);
@@ -41,12 +41,12 @@ static void send_message(xcb_atom_t type, uint32_t d1, uint32_t d2, uint32_t d3,
     e.data.data32[2] = d2;
     e.data.data32[3] = d3;
     e.data.data32[4] = d4;
-    xcb_send_event(c, 0, target, XCB_EVENT_MASK_NO_EVENT, (const char *)&e);
+    xcb_send_event(c, 0, target, XCB_EVENT_MASK_NO_EVENT, (const char*)&e);
     xcb_flush(c);
 }
 
 /* Gives the target the data it asks for: the URI list, nothing else. */
-static void answer_request(const xcb_selection_request_event_t *r)
+static void answer_request(const xcb_selection_request_event_t* r)
 {
     xcb_selection_notify_event_t n;
     memset(&n, 0, sizeof n);
@@ -61,7 +61,7 @@ static void answer_request(const xcb_selection_request_event_t *r)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, n.property, UriList, 8,
                             strlen(data), data);
     }
-    xcb_send_event(c, 0, r->requestor, XCB_EVENT_MASK_NO_EVENT, (const char *)&n);
+    xcb_send_event(c, 0, r->requestor, XCB_EVENT_MASK_NO_EVENT, (const char*)&n);
     xcb_flush(c);
 }
 
@@ -73,17 +73,17 @@ static double now(void)
 }
 
 /* Serves data requests until a message of the type comes from the target; 0 on timeout. */
-static int wait_for(xcb_atom_t type, uint32_t *flags, double seconds)
+static int wait_for(xcb_atom_t type, uint32_t* flags, double seconds)
 {
     const double end = now() + seconds;
     for (;;) {
-        xcb_generic_event_t *e;
+        xcb_generic_event_t* e;
         while ((e = xcb_poll_for_event(c))) {
             const uint8_t kind = e->response_type & 0x7f;
             if (kind == XCB_SELECTION_REQUEST) {
-                answer_request((xcb_selection_request_event_t *)e);
+                answer_request((xcb_selection_request_event_t*)e);
             } else if (kind == XCB_CLIENT_MESSAGE) {
-                xcb_client_message_event_t *m = (xcb_client_message_event_t *)e;
+                xcb_client_message_event_t* m = (xcb_client_message_event_t*)e;
                 if (m->type == type && m->data.data32[0] == target) {
                     *flags = m->data.data32[1];
                     free(e);
@@ -102,7 +102,7 @@ static int wait_for(xcb_atom_t type, uint32_t *flags, double seconds)
     }
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc < 5) {
         fprintf(stderr, "usage: %s WINDOW ROOT_X ROOT_Y URI...\n", argv[0]);
@@ -124,7 +124,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "cannot open the display\n");
         return 1;
     }
-    xcb_screen_t *s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     XdndAware = atom("XdndAware");
     XdndSelection = atom("XdndSelection");
     XdndEnter = atom("XdndEnter");
@@ -137,13 +137,13 @@ int main(int argc, char **argv)
     UriList = atom("text/uri-list");
 
     /* The target says which protocol version it speaks. */
-    xcb_get_property_reply_t *aware = xcb_get_property_reply(
+    xcb_get_property_reply_t* aware = xcb_get_property_reply(
         c, xcb_get_property(c, 0, target, XdndAware, XCB_ATOM_ATOM, 0, 1), NULL);
     if (!aware || xcb_get_property_value_length(aware) < 4) {
         printf("the window takes no drops\n");
         return 1;
     }
-    uint32_t version = *(uint32_t *)xcb_get_property_value(aware);
+    uint32_t version = *(uint32_t*)xcb_get_property_value(aware);
     free(aware);
     if (version > 5)
         version = 5;

@@ -23,6 +23,4 @@ inline void PrintTo(const QStringList& list, std::ostream* out)
     *out << '}';
 }
 
-namespace kestrel::test {
-
-} // namespace kestrel::test
+namespace kestrel::test {} // namespace kestrel::test

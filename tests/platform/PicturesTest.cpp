@@ -34,8 +34,9 @@ TEST_P(XpmStringsTest, AreTheQuotedStringsInOrder)
 INSTANTIATE_TEST_SUITE_P(
     Cases, XpmStringsTest,
     testing::Values(
-        StringsCase{"c_source", "/* XPM */\nstatic const char *a[] = {\n\"2 1 1 1\",\n\". c red\",\n"
-                                "\"..\"};\n",
+        StringsCase{"c_source",
+                    "/* XPM */\nstatic const char *a[] = {\n\"2 1 1 1\",\n\". c red\",\n"
+                    "\"..\"};\n",
                     {"2 1 1 1", ". c red", ".."}},
         StringsCase{"comments_between_and_inside",
                     "{\"1 1 1 1\", /* \"not\" a line */ \"x c None\",\n/* pixels */ \"x\"}",
@@ -79,8 +80,8 @@ TEST(ReadXpmTest, AFileCutShortOrNoXpmAtAllGivesNoPicture)
     EXPECT_EQ(image.pixelColor(1, 1), QColor(255, 0, 0));
 
     EXPECT_TRUE(readXpm(write("short.xpm", "{\"2 2 1 1\", \". c #FF0000\", \"..\"}")).isNull());
-    EXPECT_TRUE(readXpm(write("nocolours.xpm", "{\"2 2 3 1\", \". c #FF0000\", \"..\", \"..\"}"))
-                    .isNull());
+    EXPECT_TRUE(
+        readXpm(write("nocolours.xpm", "{\"2 2 3 1\", \". c #FF0000\", \"..\", \"..\"}")).isNull());
     EXPECT_TRUE(readXpm(write("header.xpm", "{\"two by two\", \"..\"}")).isNull());
     EXPECT_TRUE(readXpm(write("png.xpm", "\x89PNG\r\n\x1a\n")).isNull());
     EXPECT_TRUE(readXpm(dir.filePath(QStringLiteral("missing.xpm"))).isNull());

@@ -87,7 +87,7 @@ void tellCheckedChanged(QWidget* button)
 } // namespace
 
 ChoiceButton::ChoiceButton(QWidget* parent, Kind kind, bool threeD)
-    : QAbstractButton(parent), Control(kind), m_threeD(threeD)
+    : ControlWidget(kind, parent), m_threeD(threeD)
 {
     static const bool accessible = (QAccessible::installFactory(choiceAccessible), true);
     Q_UNUSED(accessible);

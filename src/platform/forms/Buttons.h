@@ -11,16 +11,10 @@ namespace kestrel::forms {
 // What option buttons and check boxes share: a caption beside an indicator, colours, and
 // their own Click. The plain ones have the flat look of the old desktop, the 3-D ones a
 // sunken indicator.
-class ChoiceButton : public QAbstractButton, public Control
+class ChoiceButton : public ControlWidget<QAbstractButton>
 {
     Q_OBJECT
 public:
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     QString Caption() const { return text(); }
     void setCaption(const QString& caption);
     QColor ForeColor() const { return m_foreColor; }

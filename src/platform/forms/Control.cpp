@@ -66,7 +66,7 @@ void Control::setTabIndex(int index)
 
 bool Control::isTabTarget() const
 {
-    QWidget* w = const_cast<Control*>(this)->widget();
+    const QWidget* w = widget();
     if (!w || !m_form || !m_tabStop || !(w->focusPolicy() & Qt::TabFocus))
         return false;
     return w->isVisibleTo(m_form) && w->isEnabled() && takesTabNow();
@@ -81,7 +81,7 @@ void Control::SetFocus()
 
 bool Control::Visible() const
 {
-    const QWidget* w = const_cast<Control*>(this)->widget();
+    const QWidget* w = widget();
     return w && !w->isHidden();
 }
 
@@ -93,7 +93,7 @@ void Control::setVisible(bool visible)
 
 bool Control::Enabled() const
 {
-    const QWidget* w = const_cast<Control*>(this)->widget();
+    const QWidget* w = widget();
     return w && w->isEnabled();
 }
 

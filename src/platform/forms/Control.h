@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QString>
 #include <functional>
+#include <utility>
 
 class QWidget;
 class QObject;
@@ -28,7 +29,8 @@ enum ShiftState
 
 // What every control of a form has: a name (with its index inside a control array), a tag,
 // a rectangle in twips relative to its container, and the event procedures the form wires.
-// Concrete controls are Qt widgets (or, for timers, plain objects) that also derive from this.
+// Concrete controls are Qt widgets that derive from ControlWidget below; timers and menus,
+// which show no widget of their own, are plain objects that also derive from this.
 class Control
 {
 public:
@@ -64,8 +66,9 @@ public:
     Control& operator=(const Control&) = delete;
 
     Kind kind() const { return m_kind; }
-    // The widget that shows the control; timers have none.
-    virtual QWidget* widget() = 0;
+    // The widget that shows the control; timers and menus have none.
+    virtual QWidget* widget() { return nullptr; }
+    virtual const QWidget* widget() const { return nullptr; }
     virtual QObject* object() = 0;
 
     QString name() const { return m_name; }
@@ -174,6 +177,25 @@ private:
     QString m_caption;
     QRectF m_rect;
     bool m_tabStop = true;
+};
+
+// A control shown by a widget of class W: the widget and the control are one object.
+template <class W> class ControlWidget : public W, public Control
+{
+public:
+    QWidget* widget() override { return this; }
+    const QWidget* widget() const override { return this; }
+    QObject* object() override { return this; }
+    // Visible and Enabled are the control's; the widget follows.
+    using Control::setEnabled;
+    using Control::setVisible;
+
+protected:
+    // The arguments after kind are the widget's.
+    template <class... Args>
+    explicit ControlWidget(Kind kind, Args&&... args)
+        : W(std::forward<Args>(args)...), Control(kind)
+    {}
 };
 
 } // namespace kestrel::forms

@@ -62,7 +62,7 @@ QString elidedWithin(const QFontMetrics& metrics, int width, const QString& pref
     return prefix + metrics.elidedText(part, Qt::ElideMiddle, std::max(0, room)) + suffix;
 }
 
-Label::Label(QWidget* parent) : QLabel(parent), Control(Kind::Label)
+Label::Label(QWidget* parent) : ControlWidget(Kind::Label, parent)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Captions are shown as they stand: a name such as "<b>Bob</b>" read from a file is text,
@@ -149,7 +149,7 @@ void Label::fitToText()
     Move(left, Top(), w, h);
 }
 
-TextBox::TextBox(QWidget* parent) : QLineEdit(parent), Control(Kind::TextBox)
+TextBox::TextBox(QWidget* parent) : ControlWidget(Kind::TextBox, parent)
 {
     // Change runs for every change of the text, typed or set by code.
     connect(this, &QLineEdit::textChanged, this, [this] { raiseChange(); });
@@ -259,7 +259,7 @@ void TextBox::setSelLength(int length)
         setSelection(start, n);
 }
 
-CommandButton::CommandButton(QWidget* parent) : QPushButton(parent), Control(Kind::CommandButton) {}
+CommandButton::CommandButton(QWidget* parent) : ControlWidget(Kind::CommandButton, parent) {}
 
 void CommandButton::setCaption(const QString& caption)
 {
@@ -274,7 +274,7 @@ QRect CommandButton::captionRect() const
     return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
 }
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent), Control(Kind::PictureBox)
+PictureBox::PictureBox(QWidget* parent) : ControlWidget(Kind::PictureBox, parent)
 {
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -360,7 +360,7 @@ void PictureBox::paintEvent(QPaintEvent*)
     }
 }
 
-Image::Image(QWidget* parent) : QWidget(parent), Control(Kind::Image) {}
+Image::Image(QWidget* parent) : ControlWidget(Kind::Image, parent) {}
 
 void Image::setPicture(const QImage& picture)
 {
@@ -396,7 +396,7 @@ void Image::paintEvent(QPaintEvent*)
     }
 }
 
-Line::Line(QWidget* parent) : QWidget(parent), Control(Kind::Line)
+Line::Line(QWidget* parent) : ControlWidget(Kind::Line, parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

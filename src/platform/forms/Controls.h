@@ -41,17 +41,11 @@ QFont fittedFont(QFont font, const QString& text, const QSize& room, int flags =
 QString elidedWithin(const QFontMetrics& metrics, int width, const QString& prefix,
                      const QString& part, const QString& suffix = QString());
 
-class Label : public QLabel, public Control
+class Label : public ControlWidget<QLabel>
 {
     Q_OBJECT
 public:
     explicit Label(QWidget* parent);
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     QString Caption() const { return text(); }
     void setCaption(const QString& caption);
     // A sizing label fits its rectangle to its text; a centred one keeps its centre.
@@ -79,17 +73,11 @@ private:
     static constexpr qsizetype kMaxTextSizes = 128;
 };
 
-class TextBox : public QLineEdit, public Control
+class TextBox : public ControlWidget<QLineEdit>
 {
     Q_OBJECT
 public:
     explicit TextBox(QWidget* parent);
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     QString Text() const { return text(); }
     void setText(const QString& text);
     int SelStart() const;
@@ -118,17 +106,11 @@ private:
     std::optional<QPointF> m_heldPress;
 };
 
-class CommandButton : public QPushButton, public Control
+class CommandButton : public ControlWidget<QPushButton>
 {
     Q_OBJECT
 public:
     explicit CommandButton(QWidget* parent);
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     QString Caption() const { return text(); }
     void setCaption(const QString& caption);
     // Where the style draws the caption.
@@ -142,17 +124,11 @@ protected:
 // background colour, which can be copied into other controls. It can hold other controls
 // (Form::add with the box as container); they are placed inside its border. It takes the
 // focus, as the old toolkit's did.
-class PictureBox : public QWidget, public Control
+class PictureBox : public ControlWidget<QWidget>
 {
     Q_OBJECT
 public:
     explicit PictureBox(QWidget* parent);
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     QColor BackColor() const { return m_backColor; }
     void setBackColor(const QColor& color);
     // The persistent image: background, picture and everything drawn since.
@@ -179,17 +155,11 @@ private:
 };
 
 // A picture that stretches to its rectangle.
-class Image : public QWidget, public Control
+class Image : public ControlWidget<QWidget>
 {
     Q_OBJECT
 public:
     explicit Image(QWidget* parent);
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     QImage Picture() const { return m_picture; }
     void setPicture(const QImage& picture);
     void setStretch(bool on);
@@ -205,17 +175,11 @@ private:
 };
 
 // A straight line between two points given in twips of the container.
-class Line : public QWidget, public Control
+class Line : public ControlWidget<QWidget>
 {
     Q_OBJECT
 public:
     explicit Line(QWidget* parent);
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     void setPoints(double x1, double y1, double x2, double y2);
     void setColor(const QColor& color);
     QColor BorderColor() const { return m_color; }
@@ -279,7 +243,6 @@ class Timer : public QObject, public Control
     Q_OBJECT
 public:
     explicit Timer(QObject* parent);
-    QWidget* widget() override { return nullptr; }
     QObject* object() override { return this; }
 
     int Interval() const { return m_interval; }

@@ -117,7 +117,7 @@ int volumeHolding(const QList<Volume>& volumes, const QString& path)
     return best;
 }
 
-DriveList::DriveList(QWidget* parent) : QComboBox(parent), Control(Kind::DriveList)
+DriveList::DriveList(QWidget* parent) : ControlWidget(Kind::DriveList, parent)
 {
     setEditable(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -190,7 +190,7 @@ void DriveList::setListIndex(int index)
     setCurrentIndex(index >= 0 && index < count() ? index : -1);
 }
 
-PathList::PathList(QWidget* parent, Kind kind) : QListWidget(parent), Control(kind)
+PathList::PathList(QWidget* parent, Kind kind) : ControlWidget(kind, parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);

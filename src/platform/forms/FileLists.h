@@ -37,17 +37,11 @@ int volumeHolding(const QList<Volume>& volumes, const QString& path);
 // its mount point and name. Drive is the chosen volume's mount point; it starts as the one
 // that holds the current folder. The list is read anew each time it drops down. Change runs
 // when another volume is chosen, by the user or by setDrive.
-class DriveList : public QComboBox, public Control
+class DriveList : public ControlWidget<QComboBox>
 {
     Q_OBJECT
 public:
     explicit DriveList(QWidget* parent);
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     QString Drive() const { return m_drive; }
     // Chooses the volume that holds path; false (and no change) when no volume does.
     bool setDrive(const QString& path);
@@ -71,16 +65,10 @@ private:
 
 // What the folder list and the file list share: a list of which the user picks one item
 // (ListIndex, Click) and their colours.
-class PathList : public QListWidget, public Control
+class PathList : public ControlWidget<QListWidget>
 {
     Q_OBJECT
 public:
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     void setBackColor(const QColor& color);
     void setForeColor(const QColor& color);
 

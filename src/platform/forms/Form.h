@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
+#include <initializer_list>
 #include <vector>
 
 class QMenuBar;
@@ -19,6 +20,7 @@ namespace kestrel::forms {
 
 class Menu;
 class Timer;
+struct ControlRow;
 
 // A window described as a form: a top-level window with a tag, a rectangle in twips,
 // a border style, colours, menus and an ordered list of named controls. Creating it and
@@ -30,6 +32,10 @@ class Timer;
 // A form with a caption bar but no control box draws its own caption bar, which holds the
 // caption and nothing else, inside a frame of its own: window managers such as openbox draw
 // their buttons whatever the hints say, and such a window must have none.
+//
+// Form.cpp holds the controls, menus, tab order, loading and unloading; FormFrame.cpp the
+// window's style, geometry, own frame and caption bar; FormEvents.cpp how the events of the
+// widgets reach the event procedures.
 class Form : public QWidget
 {
     Q_OBJECT
@@ -116,6 +122,10 @@ public:
         attach(c, name, index, twips);
         return c;
     }
+    // Makes the controls of a window's control table (ControlTable.h) in the order of its rows,
+    // each into the member or control array element its row names.
+    void addControls(std::initializer_list<ControlRow> rows);
+    Control* add(const ControlRow& row);
     Timer* addTimer(const QString& name, int intervalMs, bool enabled);
     // Adds a menu item under parent, or to the form's menu bar when parent is null. The
     // caption "-" makes a separator. The menu bar shows while one of its items is visible.
@@ -196,6 +206,8 @@ protected:
 private:
     friend class Control;
     friend class Menu;
+    // Command buttons take Enter themselves and raise Click when pressed.
+    static bool isCommandButton(const Control* c);
     void attach(Control* control, const QString& name, int index, const QRectF& twips);
     void watch(QWidget* widget);
     void applyGeometry();

@@ -12,7 +12,7 @@ const QColor kHighlight(255, 255, 255);
 constexpr int kCaptionIndent = 8;
 } // namespace
 
-Frame3D::Frame3D(QWidget* parent) : QWidget(parent), Control(Kind::Frame3D)
+Frame3D::Frame3D(QWidget* parent) : ControlWidget(Kind::Frame3D, parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

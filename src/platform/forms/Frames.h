@@ -10,17 +10,11 @@ namespace kestrel::forms {
 // The 3-D frame: an etched rectangle with its caption in the top edge. It holds the controls
 // added to it (Form::add with the frame as container), which are placed from its top-left
 // corner; option buttons added to it are a group of their own.
-class Frame3D : public QWidget, public Control
+class Frame3D : public ControlWidget<QWidget>
 {
     Q_OBJECT
 public:
     explicit Frame3D(QWidget* parent);
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     QString Caption() const { return m_caption; }
     void setCaption(const QString& caption);
     QColor ForeColor() const { return m_foreColor; }

@@ -193,7 +193,7 @@ protected:
 } // namespace
 
 ListBox::ListBox(QWidget* parent)
-    : QListView(parent), Control(Kind::ListBox), m_model(new ListBoxModel(this))
+    : ControlWidget(Kind::ListBox, parent), m_model(new ListBoxModel(this))
 {
     setModel(m_model);
     setItemDelegate(new ListItemDelegate(this));
@@ -379,7 +379,7 @@ QRect ListBox::itemRect(int index) const
     return visualRect(m_model->index(index));
 }
 
-ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), Control(Kind::ComboBox)
+ComboBox::ComboBox(QWidget* parent) : ControlWidget(Kind::ComboBox, parent)
 {
     setComboStyle(DropDownCombo);
     setMaxVisibleItems(8);

@@ -21,18 +21,12 @@ class ListBoxModel;
 // A list box: one column of texts, plain or sorted (without regard to case), of which the user
 // picks one. Items are counted from 0; ListIndex is the picked one, -1 for none. Its items are
 // plain texts with a number each, so that a list of tens of thousands stays small and quick.
-class ListBox : public QListView, public Control
+class ListBox : public ControlWidget<QListView>
 {
     Q_OBJECT
 public:
     explicit ListBox(QWidget* parent);
     ~ListBox() override;
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     // A sorted list keeps its items in order as they are added; switching it on sorts them.
     bool Sorted() const { return m_sorted; }
     void setSorted(bool on);
@@ -77,7 +71,7 @@ private:
 
 // A combo box: a drop-down list (Style 2, the user can only pick) or a drop-down list with an
 // edit field (Style 0, the user may also type). The item calls are those of the list box.
-class ComboBox : public QComboBox, public Control
+class ComboBox : public ControlWidget<QComboBox>
 {
     Q_OBJECT
 public:
@@ -88,12 +82,6 @@ public:
     };
 
     explicit ComboBox(QWidget* parent);
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     int Style() const { return m_style; }
     void setComboStyle(int style);
     bool Sorted() const { return m_sorted; }

@@ -24,7 +24,6 @@ class Menu : public QObject, public Control
     Q_OBJECT
 public:
     explicit Menu(QObject* parent);
-    QWidget* widget() override { return nullptr; }
     QObject* object() override { return this; }
 
     QString Caption() const { return m_caption; }

@@ -13,8 +13,7 @@ int toShort(int v)
 
 } // namespace
 
-HScrollBar::HScrollBar(QWidget* parent)
-    : QScrollBar(Qt::Horizontal, parent), Control(Kind::HScrollBar)
+HScrollBar::HScrollBar(QWidget* parent) : ControlWidget(Kind::HScrollBar, Qt::Horizontal, parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     // The thumb commits its value when it is let go; Scroll reports it meanwhile.

@@ -12,17 +12,11 @@ namespace kestrel::forms {
 // or range outside it is moved to the nearest end. Change runs whenever Value changes, by
 // the arrows, the track, the keys, the released thumb, setValue or a new range; Scroll runs
 // while the thumb is dragged, with Value following the thumb.
-class HScrollBar : public QScrollBar, public Control
+class HScrollBar : public ControlWidget<QScrollBar>
 {
     Q_OBJECT
 public:
     explicit HScrollBar(QWidget* parent);
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     int Min() const { return m_min; }
     void setMin(int min);
     int Max() const { return m_max; }

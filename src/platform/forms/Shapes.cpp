@@ -50,7 +50,7 @@ Qt::BrushStyle brushStyleFor(int fillStyle)
 
 } // namespace
 
-Shape::Shape(QWidget* parent) : QWidget(parent), Control(Control::Kind::Shape)
+Shape::Shape(QWidget* parent) : ControlWidget(Control::Kind::Shape, parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

@@ -14,7 +14,7 @@ Qt::PenStyle penStyleFor(int borderStyle);
 // A shape drawn in its rectangle: rectangle, square, oval, circle, rounded rectangle or
 // rounded square. Squares and circles take the shorter side and sit in the middle. It has
 // no events: the mouse goes through to what lies below.
-class Shape : public QWidget, public Control
+class Shape : public ControlWidget<QWidget>
 {
     Q_OBJECT
 public:
@@ -36,11 +36,6 @@ public:
     };
 
     explicit Shape(QWidget* parent);
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    using Control::setEnabled;
-    using Control::setVisible;
-
     int shape() const { return m_shape; }
     void setShape(int shape);
     // The back colour fills the shape when the back style is 1 (opaque); 0 leaves it clear.

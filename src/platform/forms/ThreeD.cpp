@@ -85,7 +85,7 @@ QImage fitPicture(const QImage& picture, QSize room)
 
 // Both 3-D controls paint every pixel they cover, so what lies below them is never painted
 // first; the bar repaints its clock every second.
-Panel3D::Panel3D(QWidget* parent) : QWidget(parent), Control(Kind::Panel3D)
+Panel3D::Panel3D(QWidget* parent) : ControlWidget(Kind::Panel3D, parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -191,7 +191,7 @@ void Panel3D::paintEvent(QPaintEvent*)
     }
 }
 
-Command3D::Command3D(QWidget* parent) : QAbstractButton(parent), Control(Kind::Command3D)
+Command3D::Command3D(QWidget* parent) : ControlWidget(Kind::Command3D, parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);

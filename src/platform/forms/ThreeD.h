@@ -17,17 +17,11 @@ enum class Bevel
 
 // The 3-D panel: a bevelled surface with a caption, and optionally a flood gauge that fills
 // from the left with a colour to a percentage.
-class Panel3D : public QWidget, public Control
+class Panel3D : public ControlWidget<QWidget>
 {
     Q_OBJECT
 public:
     explicit Panel3D(QWidget* parent);
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     QString Caption() const { return m_caption; }
     void setCaption(const QString& caption);
     void setBevel(Bevel outer, Bevel inner = Bevel::None, int bevelWidth = 1, int borderWidth = 1);
@@ -66,17 +60,11 @@ private:
 };
 
 // The 3-D command button: a raised button with a caption, a picture or both.
-class Command3D : public QAbstractButton, public Control
+class Command3D : public ControlWidget<QAbstractButton>
 {
     Q_OBJECT
 public:
     explicit Command3D(QWidget* parent);
-    QWidget* widget() override { return this; }
-    QObject* object() override { return this; }
-    // Visible and Enabled are the control's; the widget follows.
-    using Control::setEnabled;
-    using Control::setVisible;
-
     QString Caption() const { return text(); }
     void setCaption(const QString& caption);
     QImage Picture() const { return m_picture; }

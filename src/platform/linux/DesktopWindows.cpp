@@ -336,8 +336,7 @@ DesktopWindows::X11* DesktopWindows::x11()
     const std::unique_ptr<Requests> requests =
         m_requests ? std::move(m_requests) : std::make_unique<Requests>(x->connection);
     x->root = requests->root;
-    xcb_atom_t* atoms[kAtoms] = {&x->activeWindow, &x->netWmName, &x->utf8String,
-                                 &x->compoundText};
+    xcb_atom_t* atoms[kAtoms] = {&x->activeWindow, &x->netWmName, &x->utf8String, &x->compoundText};
     for (int i = 0; i < kAtoms; ++i) {
         auto* reply = xcb_intern_atom_reply(x->connection, requests->atoms[i], nullptr);
         *atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);

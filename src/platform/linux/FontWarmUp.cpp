@@ -46,8 +46,7 @@ FontDatabaseWarmUp::FontDatabaseWarmUp(const FontconfigWarmUp& configuration)
           configuration.wait();
           QFontDatabase::families();
       })
-{
-}
+{}
 
 FontDatabaseWarmUp::~FontDatabaseWarmUp()
 {

@@ -35,8 +35,8 @@ struct X11Desktop::Private
         auto* attributes = xcb_get_window_attributes_reply(connection, pendingRoot, nullptr);
         if (attributes && !(attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
             const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
-            xcb_change_window_attributes(connection, ewmh.screens[screen]->root,
-                                         XCB_CW_EVENT_MASK, &mask);
+            xcb_change_window_attributes(connection, ewmh.screens[screen]->root, XCB_CW_EVENT_MASK,
+                                         &mask);
         }
         std::free(attributes);
         return atoms;
