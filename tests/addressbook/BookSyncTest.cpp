@@ -2,6 +2,7 @@
 // in front of the C library's, records which folders are synced and can make those syncs
 // fail. It is a program of its own so that no other test meets that fsync.
 #include "AddressBookFixture.h"
+#include "FileContent.h"
 #include "addressbook/AddressBook.h"
 #include "addressbook/AddressRecord.h"
 
@@ -16,6 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using kestrel::test::bytesOf;
+using kestrel::test::contentOf;
+
 namespace {
 
 struct FolderSync
@@ -27,12 +31,6 @@ struct FolderSync
 std::vector<FolderSync> g_folderSyncs;
 QString g_book;            // the book whose bytes each folder sync notes
 int g_failFolderSyncs = 0; // an error for the syncs of folders, 0 to let them through
-
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -63,11 +61,6 @@ namespace {
 AddressRecord entry(const char* first, const char* last)
 {
     return makeAddressRecord({QString::fromLatin1(first), QString::fromLatin1(last)});
-}
-
-QByteArray bytesOf(const AddressRecord& r)
-{
-    return QByteArray(r.bytes.data(), AddressRecord::kSize);
 }
 
 class BookSync : public ::testing::Test

@@ -1,6 +1,7 @@
 #include "foundation/SettingsFile.h"
 
 #include "FailDevice.h"
+#include "FileContent.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,16 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using kestrel::test::contentOf;
 using namespace kestrel::settingsfile;
 using kestrel::test::FailDevice;
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void put(const QString& path, const QByteArray& content)
 {

@@ -1,4 +1,5 @@
 #include "FileAge.h"
+#include "FileContent.h"
 #include "foundation/IniFile.h"
 #include "foundation/SettingsFile.h"
 #include "writer/KillLoop.h"
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+using kestrel::test::contentOf;
 using namespace kestrel;
 using kestrel::test::killLoopKey;
 using kestrel::test::killLoopRecord;
@@ -23,12 +25,6 @@ using kestrel::test::killLoopRound;
 using kestrel::test::killLoopValue;
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A child writes settings and log records in a loop and is killed at random moments; after
 // every kill the settings file is what the writes before the killed one made of it, to the

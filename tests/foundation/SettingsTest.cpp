@@ -2,6 +2,7 @@
 
 #include "FailDevice.h"
 #include "FakePlatform.h"
+#include "FileContent.h"
 #include "SmallDisk.h"
 #include "foundation/App.h"
 #include "foundation/Startup.h"
@@ -25,6 +26,7 @@ using kestrel::decodeRawBytes;
 using kestrel::MessageIcon;
 using kestrel::Settings;
 using kestrel::Shared;
+using kestrel::test::contentOf;
 using kestrel::test::FailDevice;
 using kestrel::test::FakePlatform;
 namespace settingsfile = kestrel::settingsfile;
@@ -32,12 +34,6 @@ namespace settingsfile = kestrel::settingsfile;
 namespace {
 
 const QString kStartup = QStringLiteral("Startup");
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& content)
 {
@@ -109,7 +105,7 @@ TEST_F(SettingsTest, FirstWriteCreatesFileAndSectionAndKeepsTheRestLater)
     ASSERT_TRUE(settings.WriteSetting("Program Icons", "Icon_1", "C:\\X.EXE|1|X|"));
     ASSERT_TRUE(settings.WriteSetting(kStartup, "Scan_Interval", "7"));
     ASSERT_TRUE(settings.WriteSetting(kStartup, "Scan_Interval", "14"));
-    EXPECT_EQ(readFile(file()),
+    EXPECT_EQ(contentOf(file()),
               "[Program Icons]\nIcon_1=C:\\X.EXE|1|X|\n\n[Startup]\nScan_Interval=14\n");
     EXPECT_EQ(settings.ReadSetting(kStartup, "scan_interval", "0"), "14");
 }
@@ -137,7 +133,7 @@ TEST_F(SettingsTest, UnwritableFolderIsRetriedBoundedlyThenReported)
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_TRUE(platform.messages[0].text.contains(QDir::toNativeSeparators(file())));
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::Exclamation);
-    EXPECT_EQ(readFile(file()), "[Startup]\nA=1\n") << "the old file is untouched";
+    EXPECT_EQ(contentOf(file()), "[Startup]\nA=1\n") << "the old file is untouched";
 }
 
 TEST_F(SettingsTest, AReadOnlyFileIsNotReplacedAndTheUserIsToldWhy)
@@ -153,7 +149,7 @@ TEST_F(SettingsTest, AReadOnlyFileIsNotReplacedAndTheUserIsToldWhy)
         struct stat was;
         ASSERT_EQ(::stat(name.constData(), &was), 0);
         EXPECT_FALSE(settings.WriteSetting(kStartup, "Scan_Interval", "14")) << mode;
-        EXPECT_EQ(readFile(file()), before) << mode;
+        EXPECT_EQ(contentOf(file()), before) << mode;
         struct stat now;
         ASSERT_EQ(::stat(name.constData(), &now), 0);
         EXPECT_EQ(now.st_ino, was.st_ino) << "the file was replaced: " << mode;
@@ -170,7 +166,7 @@ TEST_F(SettingsTest, AReadOnlyFileIsNotReplacedAndTheUserIsToldWhy)
     // Made writable again, the same write goes through and the mode stays.
     ASSERT_EQ(::chmod(name.constData(), 0640), 0);
     EXPECT_TRUE(settings.WriteSetting(kStartup, "Scan_Interval", "14"));
-    EXPECT_EQ(readFile(file()), "[Startup]\nScan_Interval=14\n");
+    EXPECT_EQ(contentOf(file()), "[Startup]\nScan_Interval=14\n");
     struct stat after;
     ASSERT_EQ(::stat(name.constData(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
@@ -206,7 +202,7 @@ TEST_F(SettingsTest, OtherLinesOfAnOddFileStayByteForByte)
     const QByteArray odd("junk before\r\n[Startup]\r\nA = 1 \r\nno equals\r\n[startup]\r\nB=2");
     writeFile(file(), odd);
     ASSERT_TRUE(settings.WriteSetting(kStartup, "A", "5"));
-    EXPECT_EQ(readFile(file()),
+    EXPECT_EQ(contentOf(file()),
               QByteArray("junk before\r\n[Startup]\r\nA=5\r\nno equals\r\n[startup]\r\nB=2"));
     EXPECT_EQ(settings.ReadSetting(kStartup, "B", "none"), "none")
         << "only the first section of a name counts";
@@ -234,7 +230,7 @@ TEST_F(SettingsTest, AFullDiskKeepsTheFileAndSaysWhy)
         platform.messages.clear();
         settings.setWriteFilter(fullAfter(n));
         EXPECT_FALSE(settings.WriteSetting(kStartup, "Time_Display", "3")) << n;
-        EXPECT_EQ(readFile(file()), before) << n;
+        EXPECT_EQ(contentOf(file()), before) << n;
         ASSERT_EQ(platform.messages.size(), 1u) << n;
         EXPECT_TRUE(platform.messages[0].text.contains("Time_Display"));
         EXPECT_TRUE(platform.messages[0].text.endsWith(": No space left on device"))
@@ -258,7 +254,7 @@ TEST_F(SettingsTest, SeveralKeysAreStoredTogetherOrNotAtAll)
         platform.messages.clear();
         settings.setWriteFilter(fullAfter(n));
         EXPECT_FALSE(settings.WriteSettings(kStartup, values)) << n;
-        EXPECT_EQ(readFile(file()), before) << "none of them is stored: " << n;
+        EXPECT_EQ(contentOf(file()), before) << "none of them is stored: " << n;
         ASSERT_EQ(platform.messages.size(), 1u) << n;
         EXPECT_TRUE(platform.messages[0].text.startsWith(
             "The settings Exit_Option, Time_Display, AlarmTime and ComPort could not be saved."))
@@ -269,8 +265,8 @@ TEST_F(SettingsTest, SeveralKeysAreStoredTogetherOrNotAtAll)
     const int yields = platform.yields;
     EXPECT_TRUE(settings.WriteSettings(kStartup, values));
     EXPECT_EQ(platform.yields, yields + 1) << "one write";
-    EXPECT_EQ(readFile(file()), "[Startup]\nExit_Option=B\nComPort=COM2\nTime_Display=3\n"
-                                "AlarmTime=730\n");
+    EXPECT_EQ(contentOf(file()), "[Startup]\nExit_Option=B\nComPort=COM2\nTime_Display=3\n"
+                                 "AlarmTime=730\n");
 }
 
 TEST_F(SettingsTest, OneValueThatALineCannotHoldKeepsEveryKeyOfTheWriteOut)
@@ -284,7 +280,7 @@ TEST_F(SettingsTest, OneValueThatALineCannotHoldKeepsEveryKeyOfTheWriteOut)
               "The settings BackupA_Set, BackupH_Set and ComPort were not saved: the value of "
               "BackupH_Set holds a line break or a NUL character, which a line of the settings "
               "file cannot hold.");
-    EXPECT_EQ(readFile(file()), before);
+    EXPECT_EQ(contentOf(file()), before);
     EXPECT_EQ(platform.yields, 0) << "nothing was tried";
 }
 
@@ -309,7 +305,7 @@ TEST_F(FullDiskTest, AWriteOnAFullDiskKeepsTheFileAndSaysWhy)
         writeFile(settings.filePath(), before);
         fill(leave);
         EXPECT_FALSE(settings.WriteSetting(kStartup, "Time_Display", "3"));
-        EXPECT_EQ(readFile(settings.filePath()), before);
+        EXPECT_EQ(contentOf(settings.filePath()), before);
         ASSERT_EQ(platform.messages.size(), 1u);
         EXPECT_TRUE(platform.messages[0].text.endsWith(": No space left on device"))
             << platform.messages[0].text.toStdString();
@@ -511,7 +507,7 @@ TEST_F(SettingsTest, ALoneCrAtTheEndIsALineEndAndTheNextKeyGetsItsOwnLine)
     ASSERT_TRUE(settings.WriteSetting(kStartup, "Time_Display", "3"));
     EXPECT_EQ(settings.ReadSetting(kStartup, "Exit_Option", ""), "C");
     EXPECT_EQ(settings.ReadSetting(kStartup, "Time_Display", ""), "3");
-    EXPECT_EQ(readFile(file()), "[Startup]\r\nExit_Option=C\rTime_Display=3\r\n");
+    EXPECT_EQ(contentOf(file()), "[Startup]\r\nExit_Option=C\rTime_Display=3\r\n");
 }
 
 TEST_F(SettingsTest, AByteOrderMarkIsSkippedOnReadingAndKeptOnWriting)
@@ -519,7 +515,7 @@ TEST_F(SettingsTest, AByteOrderMarkIsSkippedOnReadingAndKeptOnWriting)
     writeFile(file(), "\xEF\xBB\xBF[Startup]\r\nExit_Option=A\r\n");
     EXPECT_EQ(settings.ReadSetting(kStartup, "Exit_Option", "C"), "A");
     ASSERT_TRUE(settings.WriteSetting(kStartup, "Time_Display", "3"));
-    EXPECT_EQ(readFile(file()), "\xEF\xBB\xBF[Startup]\r\nExit_Option=A\r\nTime_Display=3\r\n")
+    EXPECT_EQ(contentOf(file()), "\xEF\xBB\xBF[Startup]\r\nExit_Option=A\r\nTime_Display=3\r\n")
         << "one section, the mark in front";
 }
 
@@ -535,9 +531,9 @@ TEST_F(SettingsTest, BytesThatAreNotUtf8SurviveARoundTripByteForByte)
     EXPECT_EQ(entry, decodeRawBytes("/opt/caf\xE9/run\xFF -x \xE9t\xE9|2|Caf\xE9 \xC3\xBC|"));
     ASSERT_TRUE(settings.WriteSetting("Program Icons", "Icon_1", entry));
     ASSERT_TRUE(settings.WriteSetting(kStartup, "BackupA_Set", set));
-    EXPECT_EQ(readFile(file()), content);
+    EXPECT_EQ(contentOf(file()), content);
     ASSERT_TRUE(settings.WriteSetting(kStartup, "BackupH_Set", set));
-    EXPECT_TRUE(readFile(file()).endsWith("BackupH_Set=Sicherung \xFC\xE4\n"));
+    EXPECT_TRUE(contentOf(file()).endsWith("BackupH_Set=Sicherung \xFC\xE4\n"));
 }
 
 TEST_F(SettingsTest, AValueWithALineBreakOrNulIsRefusedAndNothingIsWritten)
@@ -551,7 +547,7 @@ TEST_F(SettingsTest, AValueWithALineBreakOrNulIsRefusedAndNothingIsWritten)
         ASSERT_EQ(platform.messages.size(), 1u);
         EXPECT_TRUE(platform.messages[0].text.contains("BackupA_Set"));
         EXPECT_EQ(platform.messages[0].icon, MessageIcon::Exclamation);
-        EXPECT_EQ(readFile(file()), before);
+        EXPECT_EQ(contentOf(file()), before);
         EXPECT_EQ(settings.ReadSetting(kStartup, "AlarmTime", "0"), "0");
     }
     EXPECT_EQ(platform.yields, 0) << "nothing was tried";
@@ -579,10 +575,10 @@ TEST_F(SettingsTest, ADanglingLinkGetsItsFileAndStaysALink)
     EXPECT_EQ(settings.ReadSetting(kStartup, "A", "dflt"), "dflt");
     ASSERT_TRUE(settings.WriteSetting(kStartup, "A", "1"));
     EXPECT_TRUE(QFileInfo(file()).isSymLink());
-    EXPECT_EQ(readFile(target), "[Startup]\nA=1\n");
+    EXPECT_EQ(contentOf(target), "[Startup]\nA=1\n");
     ASSERT_TRUE(settings.WriteSetting(kStartup, "B", "2"));
     EXPECT_TRUE(QFileInfo(file()).isSymLink());
-    EXPECT_EQ(readFile(target), "[Startup]\nA=1\nB=2\n");
+    EXPECT_EQ(contentOf(target), "[Startup]\nA=1\nB=2\n");
     EXPECT_EQ(settings.ReadSetting(kStartup, "B", ""), "2");
 }
 
@@ -600,7 +596,7 @@ TEST_F(SettingsTest, AWriteByRootKeepsTheUsersOwnershipAndMode)
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_EQ(readFile(file()), "[Startup]\nA=2\n");
+    EXPECT_EQ(contentOf(file()), "[Startup]\nA=2\n");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "FileContent.h"
 #include "addressbook/AddressRecord.h"
 
 #include <QDir>
@@ -11,15 +12,10 @@
 #include <random>
 #include <thread>
 
+using kestrel::test::contentOf;
 using namespace kestrel;
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // SIGTERM and SIGHUP, which a program gets when its session or terminal ends, come in the
 // middle of book writes: the writer finishes the write under way and ends cleanly, so the
